@@ -1,0 +1,231 @@
+#include "engine/camera/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/fields.h"
+#include "engine/core/game_object.h"
+
+namespace engine {
+namespace {
+
+constexpr float kPlaneEpsilon = 1e-6f;
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+float UsableFov(float degrees) {
+  if (!std::isfinite(degrees)) return 60.f;
+  return std::clamp(degrees, 1.f, 179.f);
+}
+
+template <class T>
+void Remove(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+template <class T>
+void AddOnce(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+}  // namespace
+
+// ---- Camera ----
+
+Camera* Camera::Main(World& world) {
+  CameraSystem* system = world.FindSystem<CameraSystem>();
+  return system ? system->main() : nullptr;
+}
+
+Vec2 Camera::pixelSize() const { return ScreenSize(world()); }
+
+float Camera::aspect() const {
+  const Vec2 size = pixelSize();
+  return size.y > 0.f ? size.x / size.y : 1.f;
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  const Transform& t = transform();
+  const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
+  const float depth = std::fabs(local.z) < kPlaneEpsilon ? kPlaneEpsilon : local.z;
+  const float tanHalf = std::tan(glm::radians(UsableFov(fieldOfView)) * 0.5f);
+  const Vec2 ndc(local.x / (depth * tanHalf * aspect()), local.y / (depth * tanHalf));
+  const Vec2 size = pixelSize();
+  return Vec3((ndc.x + 1.f) * 0.5f * size.x, (ndc.y + 1.f) * 0.5f * size.y, local.z);
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+  const Vec2 size = pixelSize();
+  const float tanHalf = std::tan(glm::radians(UsableFov(fieldOfView)) * 0.5f);
+  const Vec2 ndc(screen.x / size.x * 2.f - 1.f, screen.y / size.y * 2.f - 1.f);
+  const Vec3 local(ndc.x * screen.z * tanHalf * aspect(), ndc.y * screen.z * tanHalf, screen.z);
+  const Transform& t = transform();
+  return t.position() + t.rotation() * local;
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen) const {
+  const Vec3 nearPoint = ScreenToWorldPoint(Vec3(screen, nearClipPlane));
+  const Vec3 farther = ScreenToWorldPoint(Vec3(screen, nearClipPlane + 1.f));
+  Ray ray;
+  ray.origin = nearPoint;
+  const Vec3 d = farther - nearPoint;
+  const float len = glm::length(d);
+  ray.direction = len > 0.f && std::isfinite(len) ? d / len : transform().forward();
+  return ray;
+}
+
+Mat4 Camera::worldToCameraMatrix() const {
+  const Transform& t = transform();
+  // The camera's placement without scale, inverted, then z flipped so it looks down -z.
+  const Mat4 cameraToWorld = glm::translate(Mat4(1.f), t.position()) * glm::mat4_cast(t.rotation());
+  return glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f)) * glm::inverse(cameraToWorld);
+}
+
+Mat4 Camera::projectionMatrix() const {
+  return glm::perspective(glm::radians(UsableFov(fieldOfView)), aspect(), nearClipPlane, farClipPlane);
+}
+
+void Camera::OnEnable() { AddOnce(CameraSystem::Of(world()).cameras_, this); }
+
+void Camera::OnDisable() {
+  if (CameraSystem* system = world().FindSystem<CameraSystem>()) Remove(system->cameras_, this);
+}
+
+const FieldTable* Camera::fields() const {
+  static const FieldTable table = FieldTable::Of<Camera>()
+      .Add("fieldOfView", &Camera::fieldOfView)
+      .Add("nearClipPlane", &Camera::nearClipPlane)
+      .Add("farClipPlane", &Camera::farClipPlane);
+  return &table;
+}
+
+// ---- FollowCamera ----
+
+bool FollowCamera::isLive() const {
+  CameraSystem* system = world().FindSystem<CameraSystem>();
+  return system && system->live() == this;
+}
+
+void FollowCamera::OnEnable() {
+  CameraSystem& system = CameraSystem::Of(world());
+  enabledAt_ = ++system.enableCount_;
+  AddOnce(system.followCameras_, this);
+}
+
+void FollowCamera::OnDisable() {
+  if (CameraSystem* system = world().FindSystem<CameraSystem>()) Remove(system->followCameras_, this);
+}
+
+const FieldTable* FollowCamera::fields() const {
+  static const FieldTable table = FieldTable::Of<FollowCamera>()
+      .Add("follow", &FollowCamera::follow)
+      .Add("lookAt", &FollowCamera::lookAt)
+      .Add("offset", &FollowCamera::offset)
+      .Add("damping", &FollowCamera::damping)
+      .Add("priority", &FollowCamera::priority)
+      .AddGetter("isLive", [](const FollowCamera& c) { return c.isLive(); });
+  return &table;
+}
+
+// ---- OffScreenIndicator ----
+
+bool OffScreenIndicator::IsOnScreen(Vec3 p, Vec2 size) {
+  return p.z > 0.f && p.x > 0.f && p.x < size.x && p.y > 0.f && p.y < size.y;
+}
+
+void OffScreenIndicator::Refresh() {
+  visible_ = false;
+  if (!isActiveAndEnabled()) return;
+  Camera* camera = Camera::Main(world());
+  GameObject* t = target ? target.get() : &gameObject();
+  if (!camera || t->isDestroying()) return;
+  const Vec3 worldPosition = t->transform().position();
+  if (!Finite(worldPosition)) return;
+  const Vec3 p = camera->WorldToScreenPoint(worldPosition);
+  const Vec2 size = camera->pixelSize();
+  if (!Finite(p) || IsOnScreen(p, size)) return;
+
+  const Vec2 centre = 0.5f * size;
+  Vec2 d = Vec2(p.x, p.y) - centre;
+  if (p.z < 0.f) d = -d;  // behind: the projection mirrored it
+  if (d.x == 0.f && d.y == 0.f) d = Vec2(0.f, -1.f);  // straight behind: point down
+  // Out along d until it meets the bound box around the centre.
+  const float bound = std::isfinite(screenBound) ? std::clamp(screenBound, 0.f, 1.f) : 0.9f;
+  const Vec2 half = centre * bound;
+  const float tx = d.x != 0.f ? half.x / std::fabs(d.x) : INFINITY;
+  const float ty = d.y != 0.f ? half.y / std::fabs(d.y) : INFINITY;
+  position_ = centre + d * std::min(tx, ty);
+  angle_ = glm::degrees(std::atan2(d.y, d.x));
+  visible_ = true;
+}
+
+void OffScreenIndicator::OnEnable() { AddOnce(CameraSystem::Of(world()).indicators_, this); }
+
+void OffScreenIndicator::OnDisable() {
+  visible_ = false;
+  if (CameraSystem* system = world().FindSystem<CameraSystem>()) Remove(system->indicators_, this);
+}
+
+const FieldTable* OffScreenIndicator::fields() const {
+  static const FieldTable table = FieldTable::Of<OffScreenIndicator>()
+      .Add("target", &OffScreenIndicator::target)
+      .Add("screenBound", &OffScreenIndicator::screenBound)
+      .AddGetter("arrowVisible", [](const OffScreenIndicator& i) { return i.arrowVisible(); })
+      .AddGetter("arrowPosition", [](const OffScreenIndicator& i) { return Vec3(i.arrowPosition(), 0.f); })
+      .AddGetter("arrowAngle", [](const OffScreenIndicator& i) { return i.arrowAngle(); });
+  return &table;
+}
+
+// ---- CameraSystem ----
+
+Camera* CameraSystem::main() const {
+  for (Camera* c : cameras_)
+    if (!c->isDestroying() && c->gameObject().CompareTag("MainCamera")) return c;
+  for (Camera* c : cameras_)
+    if (!c->isDestroying()) return c;
+  return nullptr;
+}
+
+FollowCamera* CameraSystem::live() const {
+  FollowCamera* best = nullptr;
+  for (FollowCamera* c : followCameras_) {
+    if (c->isDestroying()) continue;
+    if (!best || c->priority > best->priority ||
+        (c->priority == best->priority && c->enabledAt_ > best->enabledAt_))
+      best = c;
+  }
+  return best;
+}
+
+void CameraSystem::OnEndOfFrame() {
+  if (FollowCamera* cam = live()) {
+    Transform& t = cam->transform();
+    const bool cut = lastLive_.get() != cam;
+    lastLive_ = cam;
+    if (GameObject* follow = cam->follow.get(); follow && !follow->isDestroying()) {
+      const Vec3 want = follow->transform().position() + cam->offset;
+      if (Finite(want)) {
+        const float dt = world_.time().deltaTime();
+        const float d = cam->damping;
+        const bool snap = cut || !(d > 0.f) || !std::isfinite(d);
+        const Vec3 at = t.position();
+        t.setPosition(snap ? want : at + (want - at) * (1.f - std::exp(-dt / d)));
+      }
+    }
+    if (GameObject* look = cam->lookAt.get(); look && !look->isDestroying()) {
+      const Vec3 towards = look->transform().position() - t.position();
+      if (Finite(towards) && glm::length(towards) > kPlaneEpsilon) t.setRotation(LookRotation(towards));
+    }
+    if (Camera* camera = main(); camera && &camera->gameObject() != &cam->gameObject()) {
+      camera->transform().setPosition(t.position());
+      camera->transform().setRotation(t.rotation());
+    }
+  } else {
+    lastLive_ = nullptr;
+  }
+  for (OffScreenIndicator* i : indicators_) i->Refresh();
+}
+
+}  // namespace engine

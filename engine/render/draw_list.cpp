@@ -1,0 +1,413 @@
+// Gathering the 3D scene: matrices with the characters' poses, colours, shadows, particles.
+#include "engine/render/draw_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/animation/animator.h"
+#include "engine/camera/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/effects/effects.h"
+#include "engine/ui/ui.h"
+
+namespace engine::render {
+namespace {
+
+constexpr float kTau = 2.f * std::numbers::pi_v<float>;
+const Vec4 kDefaultColor{0.82f, 0.82f, 0.84f, 1.f};
+const Vec4 kViewMeshColor{1.f, 0.9f, 0.3f, 0.34f};
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool Contains(const std::string& haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+bool HasColor(const Material& m, std::string_view name) {
+  for (const std::string& p : m.ParameterNames())
+    if (p == name) return true;
+  return false;
+}
+
+// The first of the named colours the material sets.
+bool FindColor(const Material* m, std::initializer_list<std::string_view> names, Vec4& out) {
+  if (!m) return false;
+  for (std::string_view n : names)
+    if (HasColor(*m, n)) {
+      out = m->GetColor(n);
+      return true;
+    }
+  return false;
+}
+
+float Wave(float seconds, float hz) { return std::sin(kTau * hz * seconds); }
+
+Mat4 Rotation(Quat q) { return glm::mat4_cast(q); }
+
+enum class Limb { None, Arm, Leg };
+
+Limb LimbOf(const GameObject& object) {
+  const std::string n = Lower(object.name());
+  if (Contains(n, "arm") || Contains(n, "hand")) return Limb::Arm;
+  if (Contains(n, "leg") || Contains(n, "foot")) return Limb::Leg;
+  return Limb::None;
+}
+
+struct Gatherer {
+  World& world;
+  const PoseClock& clock;
+  DrawList& list;
+  float screenHeight;
+
+  struct Context {
+    const CharacterPose* pose = nullptr;
+  };
+
+  // Local matrix of an object, with the pose of the character it belongs to.
+  Mat4 LocalMatrix(const GameObject& object, const Context& context, const CharacterPose* ownPose) const {
+    const Transform& t = object.transform();
+    const Mat4 translate = glm::translate(Mat4(1.f), t.localPosition());
+    const Mat4 rotate = Rotation(t.localRotation());
+    const Mat4 scale = glm::scale(Mat4(1.f), t.localScale());
+    if (ownPose) {
+      const CharacterPose& p = *ownPose;
+      Mat4 pose = glm::translate(Mat4(1.f), Vec3(0.f, p.bob, 0.f));
+      pose = glm::rotate(pose, glm::radians(p.spinDeg), Vec3(0.f, 1.f, 0.f));
+      pose = glm::rotate(pose, glm::radians(p.leanDeg), Vec3(1.f, 0.f, 0.f));
+      pose = glm::scale(pose, Vec3(1.f - 0.5f * p.stretch, 1.f + p.stretch, 1.f - 0.5f * p.stretch));
+      return translate * rotate * pose * scale;
+    }
+    if (context.pose) {
+      const Limb limb = LimbOf(object);
+      if (limb != Limb::None) {
+        const CharacterPose& p = *context.pose;
+        const float side = t.localPosition().x < 0.f ? 1.f : -1.f;  // +1 left
+        float swing, raise = 0.f;
+        if (limb == Limb::Arm) {
+          swing = side * p.armSwingDeg - p.armsForwardDeg;
+          raise = -side * p.armsUpDeg;
+        } else {
+          swing = -side * p.legSwingDeg;
+        }
+        // Swing about the top of the part (the shoulder or the hip).
+        float top = 0.f;
+        if (const MeshFilter* f = object.GetComponent<MeshFilter>(); f && f->mesh) {
+          const Bounds b = MeshBounds(*f->mesh);
+          if (!b.empty) top = b.max.y;
+        }
+        const Vec3 pivot = t.localRotation() * Vec3(0.f, top * t.localScale().y, 0.f);
+        Mat4 m = glm::translate(Mat4(1.f), t.localPosition() + pivot);
+        m = glm::rotate(m, glm::radians(raise), Vec3(0.f, 0.f, 1.f));
+        m = glm::rotate(m, glm::radians(swing), Vec3(1.f, 0.f, 0.f));
+        m = glm::translate(m, -pivot);
+        return m * rotate * scale;
+      }
+    }
+    return translate * rotate * scale;
+  }
+
+  static bool IsCharacterTag(const GameObject& o) {
+    return o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("AiPlayer");
+  }
+
+  void AddMesh(const std::shared_ptr<Mesh>& mesh, const Renderer& renderer, const GameObject& object, const Mat4& model) {
+    if (!mesh) return;
+    MeshDraw d;
+    d.primitive = PrimitiveFor(*mesh);
+    if (d.primitive == Primitive::None) {
+      if (mesh->vertices().empty() || mesh->triangles().empty()) return;
+      d.mesh = mesh.get();
+      d.keep = mesh;
+    }
+    d.model = model;
+    const Material* material = renderer.sharedMaterial().get();
+    const bool viewMesh = mesh->name == "View Mesh";
+    Vec4 color = viewMesh ? kViewMeshColor : kDefaultColor;
+    FindColor(material, {"_Color", "_BaseColor"}, color);
+    d.color = glm::clamp(color, Vec4(0.f), Vec4(4.f, 4.f, 4.f, 1.f));
+    if (d.color.a <= 0.002f) return;
+    d.bounds = TransformBounds(d.primitive == Primitive::None ? MeshBounds(*mesh) : PrimitiveBounds(d.primitive), model);
+    const Vec3 centre = 0.5f * (d.bounds.min + d.bounds.max);
+    d.viewDepth = -(list.camera.view * Vec4(centre, 1.f)).z;
+    if (d.primitive == Primitive::Sphere || d.primitive == Primitive::Capsule || d.primitive == Primitive::Cylinder) {
+      // Height on the screen in pixels, roughly: round parts that are small get fewer vertices.
+      const float radius = 0.5f * glm::length(d.bounds.max - d.bounds.min);
+      const float pixels = d.viewDepth > 0.f ? radius * list.camera.projection[1][1] * screenHeight / d.viewDepth : 1e9f;
+      d.detail = pixels < 28.f ? 1 : 0;
+    }
+    (d.color.a < 0.999f || viewMesh ? list.translucent : list.opaque).push_back(std::move(d));
+  }
+
+  void AddParticles(const ParticleSystem& ps, const GameObject& object, const Mat4& model) {
+    if (!ps.isPlaying() || ps.burstCount <= 0) return;
+    Vec4 color{1.f, 0.95f, 0.6f, 1.f};
+    bool colored = false;
+    if (const Renderer* r = object.GetComponent<Renderer>())
+      colored = FindColor(r->sharedMaterial().get(), {"_Color", "_TintColor", "_BaseColor"}, color);
+    if (!colored) {
+      const std::string n = Lower(object.name());
+      if (Contains(n, "coin") || Contains(n, "key")) color = {1.f, 0.84f, 0.2f, 1.f};
+      else if (Contains(n, "speed")) color = {0.3f, 0.9f, 1.f, 1.f};
+      else if (Contains(n, "power") || Contains(n, "collect")) color = {0.75f, 0.45f, 1.f, 1.f};
+      else if (Contains(n, "dust")) color = {0.82f, 0.76f, 0.66f, 0.8f};
+      else if (Contains(n, "hit") || Contains(n, "kill") || Contains(n, "blood")) color = {1.f, 0.3f, 0.25f, 1.f};
+    }
+    const float duration = ps.duration > 0.05f ? ps.duration : 1.f;
+    float t = ps.time();
+    if (ps.loop) t = std::fmod(t, duration);
+    const float u = std::clamp(t / duration, 0.f, 1.f);
+    const Vec3 origin = Vec3(model[3]);
+    const Vec3 s = Vec3(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])));
+    const float scale = std::clamp(std::max({s.x, s.y, s.z}), 0.2f, 5.f);
+    std::uint32_t seed = static_cast<std::uint32_t>(ps.playCount()) * 2654435761u;
+    for (char c : object.name()) seed = seed * 31u + static_cast<unsigned char>(c);
+    const int count = std::min(ps.burstCount, 256);
+    for (int i = 0; i < count; ++i) {
+      std::uint32_t h = seed ^ (static_cast<std::uint32_t>(i) * 0x9E3779B9u);
+      auto next = [&h] {
+        h ^= h << 13;
+        h ^= h >> 17;
+        h ^= h << 5;
+        return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+      };
+      next();
+      const float angle = kTau * next();
+      const float up = 0.35f + 0.65f * next();
+      const float speed = (1.4f + 1.6f * next()) * scale;
+      const Vec3 dir = glm::normalize(Vec3(std::cos(angle) * (1.f - up * 0.5f), up, std::sin(angle) * (1.f - up * 0.5f)));
+      const float tt = t * (0.8f + 0.4f * next());
+      ParticleDraw p;
+      p.centre = origin + dir * speed * tt * (1.f - 0.35f * u) + Vec3(0.f, -3.5f * tt * tt, 0.f);
+      p.size = (0.22f + 0.18f * next()) * scale * (1.f - 0.7f * u);
+      p.color = color;
+      p.color.a *= 1.f - u * u;
+      if (p.color.a > 0.01f) list.particles.push_back(p);
+    }
+  }
+
+  // `parent` carries the characters' poses, `plain` the transforms alone: the vision cone
+  // stays flat on the ground while its seeker bobs.
+  void Visit(const GameObject& object, const Mat4& parent, const Mat4& plainParent, Context context) {
+    if (!object.activeInHierarchy() || object.isDestroying()) return;
+    if (object.GetComponent<Canvas>()) return;
+    const Animator* animator = object.GetComponent<Animator>();
+    CharacterPose pose;
+    const CharacterPose* ownPose = nullptr;
+    if (animator && animator->enabled()) {
+      pose = PoseFor(animator->GetCurrentStateName(), clock.SecondsIn(*animator));
+      ownPose = &pose;
+    }
+    const Mat4 plain = plainParent * LocalMatrix(object, {}, nullptr);
+    const MeshFilter* filter = object.GetComponent<MeshFilter>();
+    const bool unposed = filter && filter->mesh && filter->mesh->name == "View Mesh";
+    const Mat4 model = unposed ? plain : parent * LocalMatrix(object, context, ownPose);
+    if (ownPose) context.pose = ownPose;
+
+    const std::size_t opaqueBefore = list.opaque.size();
+    const std::size_t translucentBefore = list.translucent.size();
+
+    if (filter)
+      for (const MeshRenderer* r : object.GetComponents<MeshRenderer>())
+        if (r->enabled) AddMesh(filter->mesh, *r, object, model);
+    for (const SkinnedMeshRenderer* r : object.GetComponents<SkinnedMeshRenderer>())
+      if (r->enabled) AddMesh(r->sharedMesh, *r, object, model);
+    for (const ParticleSystem* ps : object.GetComponents<ParticleSystem>())
+      if (ps->enabled()) AddParticles(*ps, object, model);
+
+    for (const Transform* child : object.transform().children()) Visit(child->gameObject(), model, plain, context);
+
+    if (IsCharacterTag(object)) {
+      Bounds b;
+      for (std::size_t i = opaqueBefore; i < list.opaque.size(); ++i) b.Add(list.opaque[i].bounds);
+      for (std::size_t i = translucentBefore; i < list.translucent.size(); ++i)
+        if (list.translucent[i].mesh == nullptr) b.Add(list.translucent[i].bounds);
+      if (!b.empty) {
+        const float lift = ownPose ? ownPose->bob : 0.f;
+        ShadowDraw s;
+        const Vec3 at = object.transform().position();
+        s.centre = Vec3(at.x, b.min.y - std::max(lift, 0.f) + 0.03f, at.z);
+        s.radius = std::clamp(0.62f * std::max(b.max.x - b.min.x, b.max.z - b.min.z), 0.2f, 3.f);
+        s.alpha = 0.38f * std::clamp(1.f - lift * 0.8f, 0.3f, 1.f);
+        list.shadows.push_back(s);
+      }
+    }
+  }
+};
+
+SceneCamera DefaultCamera(Vec2 screen) {
+  SceneCamera c;
+  const Vec3 eye(0.f, 16.f, -13.f);
+  c.position = eye;
+  c.view = glm::lookAt(eye, Vec3(0.f), Vec3(0.f, 1.f, 0.f));
+  const float aspect = screen.y > 0.f ? screen.x / screen.y : 1.f;
+  c.projection = glm::perspective(glm::radians(60.f), aspect, 0.3f, 500.f);
+  return c;
+}
+
+}  // namespace
+
+Primitive PrimitiveFor(const Mesh& mesh) {
+  if (!mesh.vertices().empty()) return Primitive::None;
+  std::string n = Lower(mesh.name);
+  if (auto space = n.find(' '); space != std::string::npos) n.resize(space);
+  if (n == "cube" || n == "box") return Primitive::Cube;
+  if (n == "sphere") return Primitive::Sphere;
+  if (n == "capsule") return Primitive::Capsule;
+  if (n == "cylinder") return Primitive::Cylinder;
+  if (n == "plane") return Primitive::Plane;
+  if (n == "quad") return Primitive::Quad;
+  return Primitive::None;
+}
+
+void Bounds::Add(Vec3 p) {
+  if (empty) {
+    min = max = p;
+    empty = false;
+  } else {
+    min = glm::min(min, p);
+    max = glm::max(max, p);
+  }
+}
+
+void Bounds::Add(const Bounds& b) {
+  if (b.empty) return;
+  Add(b.min);
+  Add(b.max);
+}
+
+Bounds PrimitiveBounds(Primitive primitive) {
+  Bounds b;
+  switch (primitive) {
+    case Primitive::Cube:
+    case Primitive::Sphere: b.Add(Vec3(-0.5f)); b.Add(Vec3(0.5f)); break;
+    case Primitive::Capsule:
+    case Primitive::Cylinder: b.Add(Vec3(-0.5f, -1.f, -0.5f)); b.Add(Vec3(0.5f, 1.f, 0.5f)); break;
+    case Primitive::Plane: b.Add(Vec3(-5.f, 0.f, -5.f)); b.Add(Vec3(5.f, 0.f, 5.f)); break;
+    case Primitive::Quad: b.Add(Vec3(-0.5f, -0.5f, 0.f)); b.Add(Vec3(0.5f, 0.5f, 0.f)); break;
+    case Primitive::None: break;
+  }
+  return b;
+}
+
+Bounds MeshBounds(const Mesh& mesh) {
+  const Primitive p = PrimitiveFor(mesh);
+  if (p != Primitive::None) return PrimitiveBounds(p);
+  Bounds b;
+  for (const Vec3& v : mesh.vertices()) b.Add(v);
+  return b;
+}
+
+Bounds TransformBounds(const Bounds& local, const Mat4& model) {
+  Bounds out;
+  if (local.empty) return out;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner((i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
+                      (i & 4) ? local.max.z : local.min.z);
+    out.Add(Vec3(model * Vec4(corner, 1.f)));
+  }
+  return out;
+}
+
+CharacterPose PoseFor(std::string_view state, float t) {
+  const std::string s = Lower(state);
+  CharacterPose p;
+  if (Contains(s, "cloth")) {
+    p.spinDeg = std::fmod(t, 1.6f) / 1.6f * 360.f;
+    p.bob = 0.08f * std::abs(Wave(t, 1.25f));
+    p.armsUpDeg = 55.f;
+    return p;
+  }
+  if (Contains(s, "win")) {
+    const float hop = std::abs(Wave(t, 1.3f));
+    p.bob = 0.42f * hop;
+    p.stretch = 0.06f * (hop - 0.5f);
+    p.armsUpDeg = 145.f + 15.f * Wave(t, 2.6f);
+    return p;
+  }
+  const bool attack = Contains(s, "atteck") || Contains(s, "attack");
+  if (Contains(s, "run")) {
+    p.bob = 0.1f * std::abs(Wave(t, 2.6f));
+    p.leanDeg = 13.f;
+    p.armSwingDeg = 55.f * Wave(t, 2.6f * 0.5f);
+    p.legSwingDeg = 48.f * Wave(t, 2.6f * 0.5f);
+    return p;
+  }
+  if (Contains(s, "walk") || attack) {
+    p.bob = 0.06f * std::abs(Wave(t, 3.6f * 0.5f));
+    p.leanDeg = attack ? 9.f : 5.f;
+    p.armSwingDeg = attack ? 18.f * Wave(t, 3.f) : 32.f * Wave(t, 1.8f * 0.5f);
+    p.armsForwardDeg = attack ? 75.f : 0.f;
+    p.legSwingDeg = 30.f * Wave(t, 1.8f * 0.5f);
+    return p;
+  }
+  // Idle and anything else: breathing.
+  p.stretch = 0.025f * Wave(t, 0.7f);
+  p.bob = 0.015f * (Wave(t, 0.7f) + 1.f);
+  p.armSwingDeg = 3.f * Wave(t, 0.7f);
+  return p;
+}
+
+void PoseClock::Advance(World& world, float dt) {
+  for (auto it = entries_.begin(); it != entries_.end();)
+    it = it->second.animator ? std::next(it) : entries_.erase(it);
+  for (Animator* a : world.FindObjectsOfType<Animator>()) {
+    if (!a->enabled()) continue;
+    Entry& e = entries_[a];
+    if (!e.animator) e.animator = Ref<Animator>(a);
+    const std::string& state = a->GetCurrentStateName();
+    if (state != e.state) {
+      e.state = state;
+      e.seconds = 0.f;
+    }
+    if (a->speed > 0.f && dt > 0.f) e.seconds += dt * a->speed;
+  }
+}
+
+float PoseClock::SecondsIn(const Animator& animator) const {
+  auto it = entries_.find(&animator);
+  return it == entries_.end() ? 0.f : it->second.seconds;
+}
+
+DrawList CollectScene(World& world, const PoseClock& clock, Vec2 screen) {
+  DrawList list;
+  if (Camera* main = Camera::Main(world)) {
+    list.camera.view = main->worldToCameraMatrix();
+    list.camera.projection = main->projectionMatrix();
+    list.camera.position = main->transform().position();
+    list.camera.fromScene = true;
+  } else {
+    list.camera = DefaultCamera(screen);
+  }
+  if (Sky* sky = world.FindSystem<Sky>(); sky && sky->material) {
+    const Material& m = *sky->material;
+    list.sky.rotationDeg = m.GetFloat("_Rotation");
+    Vec4 c;
+    if (FindColor(&m, {"_SkyColor", "_Tint", "_SkyTint", "_TopColor"}, c)) list.sky.top = Vec3(c);
+    if (FindColor(&m, {"_HorizonColor"}, c)) list.sky.horizon = Vec3(c);
+    if (FindColor(&m, {"_GroundColor"}, c)) list.sky.ground = Vec3(c);
+  }
+  Gatherer g{world, clock, list, screen.y};
+  for (GameObject* root : world.roots()) g.Visit(*root, Mat4(1.f), Mat4(1.f), {});
+  std::stable_sort(list.translucent.begin(), list.translucent.end(),
+                   [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
+  return list;
+}
+
+Vec3 ProjectToScreen(const SceneCamera& camera, Vec3 world, Vec2 screen) {
+  const Vec4 view = camera.view * Vec4(world, 1.f);
+  const Vec4 clip = camera.projection * view;
+  const float w = std::fabs(clip.w) < 1e-6f ? 1e-6f : clip.w;
+  const Vec2 ndc = Vec2(clip.x, clip.y) / w;
+  return Vec3((ndc.x + 1.f) * 0.5f * screen.x, (ndc.y + 1.f) * 0.5f * screen.y, -view.z);
+}
+
+}  // namespace engine::render
