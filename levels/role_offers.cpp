@@ -1,0 +1,114 @@
+// The game manager's role reward offers: the start screen's hide, hide-with-video and seek
+// buttons, and the handlers of the tip panels' answers (OnHidenRewad, OnHidenRewardByAD,
+// OnSeekReward) that start the match. Also the game's side of the SDK hooks.
+//
+// An offer's first steps (game mode, role-choice count, hidden power-ups, timer length) take
+// effect at the press, before its video or tip panel, and stay even if the video fails.
+#include "actors/timer.h"
+#include "engine/log/log.h"
+#include "engine/tween/tween.h"
+#include "game/game_manager.h"
+#include "progress/charater_manager.h"
+#include "game/object_ops.h"
+#include "levels/hide_and_seek_select.h"
+#include "levels/match_tool.h"
+#include "sdk/event_manager.h"
+#include "sdk/game_hooks.h"
+#include "sdk/sdk_manager.h"
+
+namespace {
+
+constexpr float kButtonsAway = 0.5f;
+constexpr float kPowerDelay = 4.f;
+
+void Dispatch(ClientEventType type, const ClientEventArgs& args = EmptyClientEventArgs()) {
+  EventManager::Instance()->DispatchClientEvent(type, args);
+}
+
+// The role buttons shrink away; then the tip panel opens and the floating icon goes.
+void ShrinkButtonsThenOpen(GameManagerH& manager, ClientEventType open, ClientEventArgs args) {
+  ops::ScaleTo(manager.SelectButton, 0.f, kButtonsAway)
+      .SetEase(engine::Ease::InOutBounce)
+      .OnComplete([open, args = std::move(args)] {
+        Dispatch(open, args);
+        if (SDKManager* sdk = SDKManager::Instance()) sdk->HidenFloatIcon();
+      });
+}
+
+}  // namespace
+
+void GameManagerH::ConnectSdk() {
+  GameHooks::GiveReward = [] {
+    if (GameManagerH* manager = instanc) manager->GiveReward();
+  };
+  GameHooks::OnRewardCharcter = [] {
+    if (CharaterManager* shop = CharaterManager::Instance) shop->OnRewardCharcter();
+  };
+  GameHooks::GetLevelCount = &MatchTool::GetLevelCount;
+}
+
+void GameManagerH::HideReward() {
+  engine::Log::Info("选择逃生者");
+  Dispatch(ClientEventType::HidenProp);
+  MatchTool::GameMode = 1;
+  MatchTool::SetLevelCount();
+  Dispatch(ClientEventType::SetTimer);
+  ShrinkButtonsThenOpen(*this, ClientEventType::OpenLevelTipPanel, ClientEventArgs{std::int32_t{1}});
+}
+
+void GameManagerH::HideRewardByAD() {
+  MatchTool::GameMode = 1;
+  Dispatch(ClientEventType::HidenProp);
+  Dispatch(ClientEventType::SetTimer);
+  MatchTool::SetLevelCount();
+  SDKManager* sdk = SDKManager::Instance();
+  if (!sdk) return;
+  sdk->ShowReward([self = engine::Ref<GameManagerH>(this)] {
+    // A result that arrives once a role is already playing opens nothing.
+    if (!self || (self->timer && self->timer->gametime)) return;
+    ShrinkButtonsThenOpen(*self, ClientEventType::OpenLevelTipPanel, ClientEventArgs{std::int32_t{2}});
+  });
+}
+
+void GameManagerH::SeekReward() {
+  engine::Log::Info("选择猎杀者");
+  MatchTool::GameMode = 2;
+  Dispatch(ClientEventType::HidenProp);
+  Dispatch(ClientEventType::SetTimer);
+  MatchTool::SetLevelCount();
+  ShrinkButtonsThenOpen(*this, ClientEventType::OpenLevelTipPanel2, EmptyClientEventArgs());
+}
+
+void GameManagerH::OnHideReward() {
+  rewardType = RewardType::Hide;
+  if (Is_BonesLevel) {
+    engine::Log::Info("Is_BonesLevel");
+    StartCoroutine(BonesLevelPopUpShow());
+  } else if (instanc && instanc->Is_BoseLevel) {
+    engine::Log::Info("Is_BoseLevel");
+    StartCoroutine(BoseLevelPopUpShow());
+  } else if (hideAndSeekSelect) {
+    hideAndSeekSelect->Hide();
+  }
+}
+
+// The hide match of the plain offer, with the power 4 s later.
+void GameManagerH::OnHideRewardByAD() {
+  StartCoroutine(Wait());
+  OnHideReward();
+}
+
+void GameManagerH::OnSeekReward() {
+  rewardType = RewardType::Seek;
+  if (Is_BonesLevel)
+    StartCoroutine(BonesLevelPopUpShow());
+  else if (instanc && instanc->Is_BoseLevel)
+    StartCoroutine(BoseLevelPopUpShow());
+  else if (hideAndSeekSelect)
+    hideAndSeekSelect->Seek();
+}
+
+engine::Routine GameManagerH::Wait() {
+  co_yield engine::Wait(kPowerDelay);
+  Dispatch(ClientEventType::ShowPowerTime);
+}
