@@ -1,0 +1,272 @@
+// Follow cameras driving the main camera (priority, enable order, damping, cuts) and the
+// off-screen indicator's arrow.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/camera/camera.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.f / 60.f;
+
+void ExpectNear(Vec3 got, Vec3 want, float tolerance = 1e-3f) {
+  EXPECT_NEAR(got.x, want.x, tolerance);
+  EXPECT_NEAR(got.y, want.y, tolerance);
+  EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+float AngleBetween(Quat a, Quat b) { return glm::degrees(glm::angle(glm::normalize(glm::inverse(a) * b))); }
+
+struct Rig : ::testing::Test {
+  World world;
+  GameObject& mainObject = world.CreateObject("Main Camera");
+  Camera& camera = mainObject.AddComponent<Camera>();
+  GameObject& hider = world.CreateObject("Hider");
+  GameObject& playerCamObject = world.CreateObject("Playercam");
+  FollowCamera& playerCam = playerCamObject.AddComponent<FollowCamera>();
+  GameObject& overviewObject = world.CreateObject("MainCam");
+  FollowCamera& overview = overviewObject.AddComponent<FollowCamera>();
+
+  void SetUp() override {
+    mainObject.setTag("MainCamera");
+    hider.transform().setPosition(Vec3(2.f, 0.f, 3.f));
+    playerCam.follow = &hider;
+    playerCam.lookAt = &hider;
+    playerCam.offset = Vec3(10.f, 15.f, 0.f);
+    playerCam.priority = 10;
+    overviewObject.transform().setPosition(Vec3(0.f, 30.f, 0.f));
+    overviewObject.transform().setEulerAngles(Vec3(90.f, 0.f, 0.f));
+    overview.priority = 5;
+  }
+  void Tick(int frames = 1) {
+    for (int i = 0; i < frames; ++i) world.Tick(kStep);
+  }
+  Vec3 HiderOnScreen() const { return camera.WorldToScreenPoint(hider.transform().position()); }
+};
+
+TEST_F(Rig, HighestPriorityDrivesTheMainCameraAtTheEndOfTheFrame) {
+  Tick();
+  EXPECT_TRUE(playerCam.isLive());
+  EXPECT_FALSE(overview.isLive());
+  ExpectNear(mainObject.transform().position(), Vec3(12.f, 15.f, 3.f));
+  Vec3 onScreen = HiderOnScreen();
+  EXPECT_NEAR(onScreen.x, 540.f, 1e-2f);  // looked at: in the middle of the screen
+  EXPECT_NEAR(onScreen.y, 960.f, 1e-2f);
+
+  overview.priority = 20;
+  Tick();
+  EXPECT_TRUE(overview.isLive());
+  ExpectNear(mainObject.transform().position(), Vec3(0.f, 30.f, 0.f));
+  EXPECT_NEAR(AngleBetween(mainObject.transform().rotation(), overviewObject.transform().rotation()), 0.f, 1e-2f);
+
+  overview.setEnabled(false);  // the next in line takes over
+  Tick();
+  EXPECT_TRUE(playerCam.isLive());
+  ExpectNear(mainObject.transform().position(), Vec3(12.f, 15.f, 3.f));
+}
+
+TEST_F(Rig, AmongEqualPrioritiesTheMostRecentlyEnabledIsLive) {
+  overview.priority = 10;
+  Tick();
+  EXPECT_TRUE(overview.isLive());  // enabled after the player camera
+  playerCamObject.SetActive(false);
+  playerCamObject.SetActive(true);  // shown again: now the most recent
+  Tick();
+  EXPECT_TRUE(playerCam.isLive());
+  ExpectNear(mainObject.transform().position(), Vec3(12.f, 15.f, 3.f));
+}
+
+TEST_F(Rig, WithoutALiveFollowCameraTheMainCameraStaysPut) {
+  Tick();
+  playerCamObject.SetActive(false);
+  overviewObject.SetActive(false);
+  hider.transform().setPosition(Vec3(50.f, 0.f, 50.f));
+  Tick(3);
+  ExpectNear(mainObject.transform().position(), Vec3(12.f, 15.f, 3.f));
+  EXPECT_EQ(CameraSystem::Of(world).live(), nullptr);
+}
+
+TEST_F(Rig, DampingClosesTheGapExponentiallyAndKeepsTheTargetInView) {
+  playerCam.damping = 0.5f;
+  Tick();  // just went live: placed at once
+  ExpectNear(mainObject.transform().position(), Vec3(12.f, 15.f, 3.f));
+  hider.transform().setPosition(Vec3(8.f, 0.f, 3.f));
+  Tick();
+  const float share = 1.f - std::exp(-kStep / 0.5f);
+  ExpectNear(mainObject.transform().position(), Vec3(12.f + 6.f * share, 15.f, 3.f), 1e-4f);
+  Vec3 onScreen = HiderOnScreen();  // lagging behind, but still looking at it
+  EXPECT_NEAR(onScreen.x, 540.f, 1e-2f);
+  EXPECT_NEAR(onScreen.y, 960.f, 1e-2f);
+  Tick(180);  // three seconds: six time constants
+  ExpectNear(mainObject.transform().position(), Vec3(18.f, 15.f, 3.f), 6.f * std::exp(-6.f) * 1.05f);
+  // The follow camera's own object is where the main camera is.
+  ExpectNear(playerCamObject.transform().position(), mainObject.transform().position());
+}
+
+TEST_F(Rig, ScaledTimeDrivesTheDamping) {
+  playerCam.damping = 0.5f;
+  Tick();
+  world.time().setTimeScale(0.f);
+  hider.transform().setPosition(Vec3(8.f, 0.f, 3.f));
+  Tick(10);
+  ExpectNear(mainObject.transform().position(), Vec3(12.f, 15.f, 3.f));
+}
+
+TEST_F(Rig, ASwitchIsACutEvenWithDamping) {
+  Tick();
+  GameObject& far = world.CreateObject("Far");
+  far.transform().setPosition(Vec3(-100.f, 0.f, 40.f));
+  GameObject& seekerCamObject = world.CreateObject("Enemycam");
+  FollowCamera& seekerCam = seekerCamObject.AddComponent<FollowCamera>();
+  seekerCam.follow = &far;
+  seekerCam.offset = Vec3(10.f, 15.f, 0.f);
+  seekerCam.damping = 2.f;
+  seekerCam.priority = 11;
+  Tick();
+  ExpectNear(mainObject.transform().position(), Vec3(-90.f, 15.f, 40.f));
+}
+
+TEST_F(Rig, ATargetThatIsDestroyedLeavesTheCameraWhereItIs) {
+  Tick();
+  world.Destroy(hider);
+  Tick(2);
+  EXPECT_TRUE(playerCam.isLive());
+  ExpectNear(mainObject.transform().position(), Vec3(12.f, 15.f, 3.f));
+  // A target moved to a non-finite place is not followed there either.
+  GameObject& broken = world.CreateObject("Broken");
+  broken.transform().setPosition(Vec3(NAN, 0.f, 0.f));
+  playerCam.follow = &broken;
+  playerCam.lookAt = &broken;
+  Tick();
+  ExpectNear(mainObject.transform().position(), Vec3(12.f, 15.f, 3.f));
+}
+
+// ---- off-screen indicator ----
+
+struct Indicator : ::testing::Test {
+  World world;
+  GameObject& cameraObject = world.CreateObject("Main Camera");
+  Camera& camera = cameraObject.AddComponent<Camera>();
+  GameObject& seeker = world.CreateObject("Enemy_Player");
+  OffScreenIndicator& indicator = seeker.AddComponent<OffScreenIndicator>();
+
+  void SetUp() override {
+    Input::Of(world).SetScreenSize(1000, 2000);  // the camera at the origin looks along +z
+    camera.fieldOfView = 90.f;                   // at depth 10 it sees x -5..5, y -10..10
+  }
+  void PlaceAndTick(Vec3 p) {
+    seeker.transform().setPosition(p);
+    world.Tick(kStep);
+  }
+};
+
+struct ArrowCase {
+  const char* name;
+  Vec3 target;
+  bool visible;
+  Vec2 position;
+  float angle;
+};
+void PrintTo(const ArrowCase& c, std::ostream* os) { *os << c.name; }
+
+class ArrowCases : public Indicator, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(ArrowCases, AtTheEdgeTowardsTheTarget) {
+  const ArrowCase& c = GetParam();
+  PlaceAndTick(c.target);
+  EXPECT_EQ(indicator.arrowVisible(), c.visible);
+  if (!c.visible) return;
+  EXPECT_NEAR(indicator.arrowPosition().x, c.position.x, 1e-2f);
+  EXPECT_NEAR(indicator.arrowPosition().y, c.position.y, 1e-2f);
+  EXPECT_NEAR(indicator.arrowAngle(), c.angle, 1e-3f);
+}
+
+// The arrow keeps within 0.9 of the half screen: x 50..950, y 100..1900.
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ArrowCases,
+    ::testing::Values(ArrowCase{"OnScreen", {1, 2, 10}, false, {}, 0},
+                      ArrowCase{"JustInside", {4.99f, 0, 10}, false, {}, 0},
+                      ArrowCase{"Right", {20, 0, 10}, true, {950, 1000}, 0},
+                      ArrowCase{"Above", {0, 30, 10}, true, {500, 1900}, 90},
+                      ArrowCase{"Left", {-7, 0, 10}, true, {50, 1000}, 180},
+                      // Off to the lower left: along the line from the centre, on the bottom bound.
+                      ArrowCase{"LowerLeft", {-10, -40, 10}, true, {275, 100}, -104.03624f},
+                      // Behind and to the right: the arrow says turn right.
+                      ArrowCase{"BehindRight", {5, 0, -10}, true, {950, 1000}, 0},
+                      ArrowCase{"StraightBehind", {0, 0, -10}, true, {500, 100}, -90}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OnScreenCase {
+  Vec3 point;
+  bool on;
+};
+
+TEST(OffScreenIndicatorTest, IsOnScreenNeedsTheInsideAndTheFront) {
+  const Vec2 size(1080.f, 1920.f);
+  for (OnScreenCase c : {OnScreenCase{{540, 960, 5}, true}, OnScreenCase{{1, 1, 0.1f}, true},
+                         OnScreenCase{{0, 960, 5}, false}, OnScreenCase{{1080, 960, 5}, false},
+                         OnScreenCase{{540, 1920, 5}, false}, OnScreenCase{{540, -3, 5}, false},
+                         OnScreenCase{{540, 960, -5}, false}, OnScreenCase{{540, 960, 0}, false},
+                         OnScreenCase{{NAN, 960, 5}, false}})
+    EXPECT_EQ(OffScreenIndicator::IsOnScreen(c.point, size), c.on)
+        << c.point.x << " " << c.point.y << " " << c.point.z;
+}
+
+TEST_F(Indicator, HiddenWhileDisabledAndWithoutACamera) {
+  PlaceAndTick(Vec3(20.f, 0.f, 10.f));
+  ASSERT_TRUE(indicator.arrowVisible());
+  indicator.setEnabled(false);
+  EXPECT_FALSE(indicator.arrowVisible());
+  world.Tick(kStep);
+  EXPECT_FALSE(indicator.arrowVisible());
+  // Enabled and worked out at once, the way a behaviour does it in its Update.
+  indicator.setEnabled(true);
+  indicator.Refresh();
+  EXPECT_TRUE(indicator.arrowVisible());
+  camera.setEnabled(false);
+  world.Tick(kStep);
+  EXPECT_FALSE(indicator.arrowVisible());
+}
+
+TEST_F(Indicator, PointsAtItsTargetAndIgnoresANonFiniteOne) {
+  GameObject& other = world.CreateObject("Other");
+  other.transform().setPosition(Vec3(0.f, 30.f, 10.f));
+  indicator.target = &other;
+  PlaceAndTick(Vec3(20.f, 0.f, 10.f));  // where the indicator's own object is does not matter
+  ASSERT_TRUE(indicator.arrowVisible());
+  EXPECT_NEAR(indicator.arrowAngle(), 90.f, 1e-3f);
+  other.transform().setPosition(Vec3(NAN, 0.f, 10.f));
+  world.Tick(kStep);
+  EXPECT_FALSE(indicator.arrowVisible());
+}
+
+TEST_F(Indicator, TheBoundSetsHowCloseToTheEdgeTheArrowGoes) {
+  indicator.screenBound = 1.f;
+  PlaceAndTick(Vec3(20.f, 0.f, 10.f));
+  EXPECT_NEAR(indicator.arrowPosition().x, 1000.f, 1e-2f);
+  indicator.screenBound = 7.f;  // beyond the screen is kept at the edge
+  world.Tick(kStep);
+  EXPECT_NEAR(indicator.arrowPosition().x, 1000.f, 1e-2f);
+}
+
+// The arrow is worked out after the follow cameras moved the main camera in the same frame,
+// so it always matches the picture.
+TEST_F(Indicator, UsesTheCameraWhereTheFollowCameraPutItThisFrame) {
+  seeker.transform().setPosition(Vec3(0.f, 0.f, 10.f));
+  indicator.Refresh();
+  EXPECT_FALSE(indicator.arrowVisible());
+  GameObject& ahead = world.CreateObject("Ahead");
+  ahead.transform().setPosition(Vec3(0.f, 0.f, 20.f));  // past the seeker, looking the same way
+  ahead.AddComponent<FollowCamera>();
+  world.Tick(kStep);
+  EXPECT_TRUE(indicator.arrowVisible());
+  EXPECT_NEAR(indicator.arrowAngle(), -90.f, 1e-3f);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Keys and the chest: collecting keys up to three, the HUD and popup key icons with the key
+// badge, the key popup and its chest, the boxes that each cost a key for a prize, and the
+// video for three more keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/economy_scene.h"
+
+namespace {
+
+using economy_scene::EconomySceneTest;
+
+class KeyChestTest : public EconomySceneTest {
+ protected:
+  void SetUp() override {
+    EconomySceneTest::SetUp();
+    BuildEconomy();
+    BootToStartScreen();
+  }
+
+  void HoldKeys(std::int32_t keys) {
+    settings->SetInt(StoredKeys::Key, keys);
+    gm->Key = keys;
+  }
+  std::vector<bool> HudIcons() const { return Active(gm->KeyImg); }
+  std::vector<bool> PopupIcons() const { return Active(gm->KeyPopupKeyImg); }
+  engine::GameObject& Box(int i) { return *gm->Open_Box[static_cast<std::size_t>(i)]; }
+  bool GetButtonOn() const { return gm->GetButton->interactable; }
+};
+
+TEST_F(KeyChestTest, KeysAddUpToThreeAndTheIconsFollow) {
+  const std::vector<std::vector<bool>> icons = {
+      {true, false, false}, {true, true, false}, {true, true, true}, {true, true, true}};
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    gm->CollectKey();
+    EXPECT_EQ(gm->Key, std::min<int>(static_cast<int>(i) + 1, 3)) << "key " << i + 1;
+    EXPECT_EQ(HudIcons(), icons[i]) << "key " << i + 1;
+    EXPECT_EQ(PopupIcons(), icons[i]) << "key " << i + 1;
+  }
+  EXPECT_EQ(StoredInt(StoredKeys::Key), 3);
+  EXPECT_EQ(gm->KeyText->text, "3");
+}
+
+// Pops at every refresh: up in 0.5 s; 2 s after the refresh down again in 0.5 s.
+TEST_F(KeyChestTest, KeyBadgePopsAtARefresh) {
+  gm->CollectKey();
+  StepSeconds(0.5f);
+  EXPECT_FLOAT_EQ(ScaleOf(gm->KeyButton), 1.f);
+  StepSeconds(1.5f);
+  EXPECT_FLOAT_EQ(ScaleOf(gm->KeyButton), 1.f);
+  StepSeconds(0.25f);
+  EXPECT_NEAR(ScaleOf(gm->KeyButton), 0.5f, 0.04f);
+  StepSeconds(0.25f);
+  EXPECT_FLOAT_EQ(ScaleOf(gm->KeyButton), 0.f);
+}
+
+// Counts outside one to three hide every icon; one or two leave the icons above alone.
+TEST_F(KeyChestTest, IconRuleByKeyCount) {
+  struct Case {
+    std::int32_t keys;
+    std::vector<bool> from, to;
+  };
+  const Case cases[] = {
+      {0, {true, true, true}, {false, false, false}},
+      {4, {true, true, true}, {false, false, false}},
+      {6, {true, false, true}, {false, false, false}},
+      {1, {false, true, true}, {true, true, true}},
+      {2, {false, false, true}, {true, true, true}},
+      {3, {false, false, false}, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 0; i < 3; ++i) gm->KeyImg[i]->SetActive(c.from[i]);
+    gm->Key = c.keys;
+    gm->KeyImgOpen();
+    EXPECT_EQ(HudIcons(), c.to) << c.keys << " keys";
+  }
+}
+
+TEST_F(KeyChestTest, PopupWithThreeKeysShowsTheChestButtonAndDisablesTheVideo) {
+  HoldKeys(3);
+  gm->KeyPopUpOpen();
+  EXPECT_TRUE(gm->KeyPopUpBg->activeSelf());
+  EXPECT_FALSE(GetButtonOn());
+  EXPECT_FALSE(gm->SettingButton->activeSelf());
+  gm->KeyPopUp();
+  EXPECT_TRUE(gm->ChestScreen->activeSelf());
+}
+
+// Three boxes in a row: 3 -> 2 -> 1 -> 0 keys, each a prize from the list counted in and
+// shown in its box; at 0 the video button comes on and every icon is gone.
+TEST_F(KeyChestTest, EachBoxCostsAKeyAndPaysAPrize) {
+  HoldKeys(3);
+  gm->KeyPopUpOpen();
+  gm->KeyImgOpen();
+  record().Money = 0;
+  std::int32_t prizes = 0;
+  const std::vector<std::vector<bool>> popupAfter = {{true, true, false}, {true, false, false}, {false, false, false}};
+  for (int i = 0; i < 3; ++i) {
+    gm->OpenBox(Box(i));
+    const std::int32_t prize = gm->coinlist[static_cast<std::size_t>(gm->Getcoins)];
+    prizes += prize;
+    EXPECT_EQ(gm->Key, 2 - i);
+    EXPECT_EQ(StoredInt(StoredKeys::Key), 2 - i);
+    EXPECT_EQ(gm->o, i + 1);
+    EXPECT_TRUE(Box(i).activeSelf());
+    EXPECT_EQ(prizeTexts[static_cast<std::size_t>(i)]->text, std::to_string(prize));
+    EXPECT_EQ(PopupIcons(), popupAfter[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(GetButtonOn(), i == 2);
+  }
+  EXPECT_EQ(HudIcons(), std::vector<bool>(3, false));
+  StepSeconds(10.f);
+  EXPECT_EQ(record().Money, prizes);
+  EXPECT_EQ(Saved().Money, prizes);
+}
+
+TEST_F(KeyChestTest, BoxWithoutKeysOrAlreadyOpenPaysNothing) {
+  HoldKeys(1);
+  gm->OpenBox(Box(0));
+  gm->OpenBox(Box(0));  // open already: a second press costs nothing
+  EXPECT_EQ(gm->o, 1);
+  gm->OpenBox(Box(1));  // no key left
+  EXPECT_FALSE(Box(1).activeSelf());
+  EXPECT_EQ(gm->o, 1);
+  EXPECT_EQ(gm->Key, 0);
+  EXPECT_TRUE(GetButtonOn());
+}
+
+TEST_F(KeyChestTest, SinglePrizeListAlwaysPaysThatPrize) {
+  gm->coinlist = {70};
+  HoldKeys(3);
+  record().Money = 0;
+  for (int i = 0; i < 3; ++i) gm->OpenBox(Box(i));
+  StepSeconds(6.f);
+  EXPECT_EQ(record().Money, 210);
+}
+
+TEST_F(KeyChestTest, ExtraKeyVideoAddsThreeWithoutLimitAndFailsQuietly) {
+  HoldKeys(2);
+  gm->GetButton->interactable = true;
+  gm->OnExtraKey();
+  EXPECT_EQ(gm->Key, 5);
+  EXPECT_EQ(StoredInt(StoredKeys::Key), 5);
+  EXPECT_EQ(gm->KeyText->text, "5");
+  EXPECT_FALSE(GetButtonOn());
+
+  world->app().setInternetReachability(engine::Reachability::NotReachable);
+  gm->OnExtraKey();
+  EXPECT_EQ(gm->Key, 5);
+}
+
+// After nine boxes the next three keys give a fresh board; before that the board stays.
+TEST_F(KeyChestTest, NineBoxesOpenedAndThreeKeysResetTheBoard) {
+  HoldKeys(3);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 3; ++i) gm->OpenBox(Box(round * 3 + i));
+    if (round < 2) {
+      gm->KeyRward();
+      EXPECT_EQ(CountActive(gm->Open_Box), (round + 1) * 3);
+    }
+  }
+  EXPECT_EQ(gm->o, 9);
+  gm->KeyRward();
+  EXPECT_EQ(gm->o, 0);
+  EXPECT_EQ(CountActive(gm->Open_Box), 0);
+  EXPECT_EQ(gm->Key, 3);
+}
+
+// Closing hides the chest with its opened boxes but keeps the count of boxes opened.
+TEST_F(KeyChestTest, ClosingThePopupHidesTheChestAndKeepsTheCount) {
+  HoldKeys(3);
+  gm->KeyPopUpOpen();
+  gm->KeyPopUp();
+  gm->OpenBox(Box(4));
+  gm->CloseKeyPopUp();
+  StepSeconds(3.f);
+  EXPECT_FALSE(gm->KeyPopUpBg->activeSelf());
+  EXPECT_FALSE(gm->ChestScreen->activeSelf());
+  EXPECT_FALSE(Box(4).activeSelf());
+  EXPECT_EQ(gm->o, 1);
+  EXPECT_TRUE(gm->StartCanvas->gameObject().activeSelf());
+}
+
+}  // namespace
