@@ -118,7 +118,7 @@ FieldOfView::ViewCastInfo FieldOfView::ViewCast(float globalAngle) {
   ++rays_;
   const engine::Vec3 dir = DirFromAngle(globalAngle);
   engine::RaycastHit hit;
-  if (physics_->Raycast(castOrigin_, dir, viewRadius, obstacleMask, &hit))
+  if (fan_.Raycast(dir, &hit))
     return ViewCastInfo{true, hit.point, hit.distance, globalAngle};
   return ViewCastInfo{false, castOrigin_ + dir * viewRadius, viewRadius, globalAngle};
 }
@@ -145,8 +145,8 @@ FieldOfView::EdgeInfo FieldOfView::FindEdge(const ViewCastInfo& minViewCast, con
 void FieldOfView::DrawFieldOfView() {
   rays_ = 0;
   points_.clear();
-  physics_ = &engine::Physics::Of(world());
   castOrigin_ = transform().position();
+  fan_.Aim(engine::Physics::Of(world()), castOrigin_, viewRadius, obstacleMask);
   const int stepCount = StepCount(viewAngle, meshResolution);
   // Zero steps would divide by zero and fill the mesh with undefined points.
   const float stepAngleSize = stepCount > 0 ? viewAngle / static_cast<float>(stepCount) : 0.f;

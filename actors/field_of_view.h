@@ -32,6 +32,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine_scheduler.h"
 #include "engine/effects/effects.h"
+#include "engine/physics/physics.h"
 #include "engine/routine/routine.h"
 
 namespace engine {
@@ -95,12 +96,12 @@ class FieldOfView : public engine::Behaviour {
  private:
   engine::Routine FindTargetsWithDelay(float delay);
   void StartChecks();
-  // A ray of the fan, and the edge between two, from `castOrigin_` with `physics_`: both are
-  // taken when a drawing begins.
+  // A ray of the fan, and the edge between two, from `castOrigin_` through `fan_`: both are
+  // aimed when a drawing begins.
   ViewCastInfo ViewCast(float globalAngle);
   EdgeInfo FindEdge(const ViewCastInfo& minViewCast, const ViewCastInfo& maxViewCast);
 
-  engine::Physics* physics_ = nullptr;
+  engine::RayFan fan_;
   engine::Vec3 castOrigin_{0.f};
 
   std::shared_ptr<engine::Mesh> viewMesh;

@@ -132,10 +132,11 @@ struct Watch {
   Vec2 centre{0.f};
   int steadyFrames = 0;
 
-  void Update(World& world) {
+  // `canvases`: engine::CanvasesTopFirst(world) of this frame.
+  void Update(World& world, const std::vector<engine::Canvas*>& canvases) {
     engine::Button* b = button.get();
     Vec2 point(0.f);
-    if (!b || !b->IsInteractable() || !runner::WhyNotPressable(world, *b, point).empty()) {
+    if (!b || !b->IsInteractable() || !runner::WhyNotPressable(world, *b, point, &canvases).empty()) {
       steadyFrames = 0;
       return;
     }
@@ -422,13 +423,23 @@ class Bot final : public runner::AutoplayDriver {
     lastClick_ = frame_;
   }
 
+  // The canvases a press can reach, found once a frame: the scene does not change while the
+  // bot looks over its buttons (its presses land in the next frame).
+  const std::vector<engine::Canvas*>& Canvases(World& world) {
+    if (canvasesFrame_ != frame_) {
+      canvases_ = engine::CanvasesTopFirst(world);
+      canvasesFrame_ = frame_;
+    }
+    return canvases_;
+  }
+
   // Presses the first way-out button that is ready; true when it pressed one.
   bool ClickWayOut(World& world, engine::Input& input) {
     bool clicked = false;
     const GameManagerH* gm = GameManagerH::instanc;
     const bool keys = gm && gm->Key > 0;
     for (Watch& w : wayOut_) {
-      w.Update(world);
+      w.Update(world, Canvases(world));
       if (clicked || !MayClick() || !w.Ready(steadyFrames_) || (w.needsKeys && !keys) || (w.once && w.pressed))
         continue;
       Click(input, w);
@@ -445,7 +456,7 @@ class Bot final : public runner::AutoplayDriver {
     switch (phase_) {
       case Phase::WaitStart: {
         Watch& role = RoleButton();
-        role.Update(world);
+        role.Update(world, Canvases(world));
         if (gm && gm->GamePlay) return BeginMatch(world);
         if (finalWait_ && role.Ready(steadyFrames_)) {
           phase_ = Phase::Done;
@@ -458,7 +469,7 @@ class Bot final : public runner::AutoplayDriver {
                                        role.Why(world) + ")");
         if (ClickWayOut(world, input)) return runner::AutoplayStatus::Playing;
         // A skip whose video did not come leaves the game-over screen up: restart instead.
-        restartButton_.Update(world);
+        restartButton_.Update(world, Canvases(world));
         if (MayClick() && Since(waitStart_) > kGameOverFallbackSeconds && restartButton_.Ready(steadyFrames_)) {
           Click(input, restartButton_);
           return runner::AutoplayStatus::Playing;
@@ -476,7 +487,7 @@ class Bot final : public runner::AutoplayDriver {
           return Fail("the match did not start within " + Seconds(kMatchLimitSeconds) + " s of waiting for it");
         if (ClickWayOut(world, input)) return runner::AutoplayStatus::Playing;
         Watch& role = RoleButton();
-        role.Update(world);
+        role.Update(world, Canvases(world));
         if (MayClick() && Since(roleClick_) > kRepressSeconds && role.Ready(steadyFrames_)) {
           Click(input, role);
           roleClick_ = frame_;
@@ -496,7 +507,7 @@ class Bot final : public runner::AutoplayDriver {
         return runner::AutoplayStatus::Playing;
       case Phase::Ended: {
         Watch& exit = won_ ? nextButton_ : (skipping_ ? skipButton_ : restartButton_);
-        exit.Update(world);
+        exit.Update(world, Canvases(world));
         if (Since(endFrame_) > kLeaveLimitSeconds)
           return Fail(std::string(won_ ? "the win screen's Next button" : skipping_ ? "the Skip button" : "the Restart button") +
                       " was not ready within " + Seconds(kLeaveLimitSeconds) + " s of the outcome (" +
@@ -1082,6 +1093,8 @@ class Bot final : public runner::AutoplayDriver {
 
   Watch hideButton_, seekButton_, randomButton_, nextButton_, restartButton_, skipButton_;
   std::vector<Watch> wayOut_;
+  std::vector<engine::Canvas*> canvases_;
+  std::int64_t canvasesFrame_ = -1;
   std::vector<engine::Ref<Seeker>> seekers_;
 
   Stick stick_;

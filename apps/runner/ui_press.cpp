@@ -5,7 +5,8 @@
 
 namespace runner {
 
-std::string WhyNotPressable(engine::World& world, engine::Button& button, engine::Vec2& centre) {
+std::string WhyNotPressable(engine::World& world, engine::Button& button, engine::Vec2& centre,
+                            const std::vector<engine::Canvas*>* canvases) {
   engine::GameObject& object = button.gameObject();
   if (!object.activeInHierarchy()) return object.activeSelf() ? "is inactive (a parent is inactive)" : "is inactive";
   engine::Canvas* canvas = engine::RootCanvas(object);
@@ -18,7 +19,7 @@ std::string WhyNotPressable(engine::World& world, engine::Button& button, engine
   engine::Vec2 screen = engine::ScreenSize(world);
   if (!(point.x >= 0.f && point.y >= 0.f && point.x < screen.x && point.y < screen.y))
     return "has its centre off the screen";
-  engine::GameObject* hit = engine::HitTestUi(world, point);
+  engine::GameObject* hit = canvases ? engine::HitTestUi(*canvases, point) : engine::HitTestUi(world, point);
   if (!hit) return "takes no press (its canvas groups let presses through)";
   if (engine::ButtonFor(*hit) != &button) return "is covered at its centre by " + hit->path();
   centre = point;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -137,6 +138,33 @@ CollisionFlags Classify(Vec3 normal) {
   return CollisionFlags::Sides;
 }
 
+// A direction in the x-z plane as a number in [0, 4) that grows with its angle from +x
+// towards +z: cheaper than the angle and in the same order, which is all a fan needs.
+inline float DiamondAngle(float x, float z) {
+  if (z >= 0.f) return x >= 0.f ? z / (x + z) : 1.f - x / (z - x);
+  return x < 0.f ? 2.f - z / (-x - z) : 3.f + x / (x - z);
+}
+
+// The static colliders a fan of rays may meet, by direction: `always` for those its origin
+// lies in or on, and for the rest, bin b of kBins equal arcs of the circle holds every
+// collider whose directions reach into that arc: binItems[binStart[b]..binStart[b + 1]).
+struct FanLists {
+  static constexpr int kBins = 128;
+  Vec3 origin{0.f};
+  float maxDistance = 0.f;
+  std::uint32_t mask = 0;
+  QueryTriggers triggers = QueryTriggers::Ignore;
+  std::uint64_t generation = 0;
+  bool aimed = false;
+  std::vector<std::uint32_t> live;  // places in the live list of those on the mask
+  std::vector<Item> always;
+  std::vector<std::uint32_t> binStart;
+  std::vector<Item> binItems;
+  std::vector<std::pair<Item, std::pair<int, int>>> spans;  // scratch: item, first and last bin
+
+  static int Bin(float diamond) { return std::min(kBins - 1, static_cast<int>(diamond * (kBins / 4.f))); }
+};
+
 constexpr float kMinCell = 0.25f;
 constexpr float kCellScale = 1.0f;  // cell side over the mean spacing of the statics
 constexpr int kMaxCellsPerAxis = 256;
@@ -152,6 +180,9 @@ struct Physics::Impl {
   std::vector<Pair> pairs;     // the trigger pairs of the last step, sorted
   std::uint64_t nextSequence = 1;
   std::uint32_t stamp = 0;
+  // Counts changes to the lists a ray fan holds places in: builds (entry indices change) and
+  // statics joining the live list.
+  std::uint64_t generation = 0;
   bool dirty = true;
   bool broadPhase = true;
 
@@ -197,6 +228,7 @@ struct Physics::Impl {
 
   void Rebuild() {
     dirty = false;
+    ++generation;
     std::size_t w = 0;
     for (std::size_t r = 0; r < entries.size(); ++r) {
       if (!entries[r].collider) continue;
@@ -278,6 +310,7 @@ struct Physics::Impl {
   }
 
   void Promote(std::uint32_t index) {
+    ++generation;
     tags[index].place = Place::Live;
     LiveRef r;
     r.object = &entries[index].collider->gameObject();
@@ -451,6 +484,88 @@ struct Physics::Impl {
         if (iz < 0 || iz >= g.nz) return;
       }
     }
+  }
+
+  // ---- Ray fan ----
+
+  void AimFan(FanLists& f) {
+    EnsureBuilt();
+    f.generation = generation;
+    f.aimed = broadPhase;
+    f.live.clear();
+    f.always.clear();
+    f.spans.clear();
+    if (!f.aimed) return;
+    for (std::uint32_t k = 0; k < live.size(); ++k)
+      if (LivePasses(live[k], f.mask, f.triggers)) f.live.push_back(k);
+    // Slack, in the units of DiamondAngle and of distance, so that rounding never leaves out
+    // a collider a ray grazes.
+    constexpr float kArcSlack = 1e-3f, kInsideSlack = 1e-3f;
+    const Vec3 o = f.origin;
+    const Aabb around{o - Vec3(f.maxDistance), o + Vec3(f.maxDistance)};
+    ForEachStatic(around, [&](std::uint32_t i, Entry& e) {
+      if (!Passes(*e.collider, f.mask, f.triggers)) return;
+      const Item it{e.shape.bounds, i};
+      const Aabb& b = it.bounds;
+      if (o.x >= b.min.x - kInsideSlack && o.x <= b.max.x + kInsideSlack && o.z >= b.min.z - kInsideSlack &&
+          o.z <= b.max.z + kInsideSlack) {
+        f.always.push_back(it);
+        return;
+      }
+      // Outside the box's footprint, its directions form one arc of less than half a turn,
+      // spanned by its corners: measured from the first corner, the others lie within 2.
+      const float cx[4] = {b.min.x, b.max.x, b.min.x, b.max.x}, cz[4] = {b.min.z, b.min.z, b.max.z, b.max.z};
+      const float first = DiamondAngle(cx[0] - o.x, cz[0] - o.z);
+      float lo = 0.f, hi = 0.f;
+      for (int k = 1; k < 4; ++k) {
+        float rel = DiamondAngle(cx[k] - o.x, cz[k] - o.z) - first;
+        if (rel > 2.f) rel -= 4.f;
+        if (rel < -2.f) rel += 4.f;
+        lo = std::min(lo, rel);
+        hi = std::max(hi, rel);
+      }
+      float a = first + lo - kArcSlack, z = first + hi + kArcSlack;
+      if (a < 0.f) a += 4.f, z += 4.f;  // now 0 <= a < 4 and a <= z < 8
+      const int firstBin = FanLists::Bin(a);
+      const int lastBin = z >= 4.f ? FanLists::Bin(z - 4.f) + FanLists::kBins : FanLists::Bin(z);
+      f.spans.push_back({it, {firstBin, std::min(lastBin, firstBin + FanLists::kBins - 1)}});
+    });
+    // Two passes over the arcs: count per bin, then place.
+    f.binStart.assign(FanLists::kBins + 1, 0);
+    for (const auto& [it, bins] : f.spans)
+      for (int b = bins.first; b <= bins.second; ++b) ++f.binStart[b % FanLists::kBins + 1];
+    for (int b = 0; b < FanLists::kBins; ++b) f.binStart[b + 1] += f.binStart[b];
+    f.binItems.resize(f.binStart[FanLists::kBins]);
+    std::vector<std::uint32_t>& fill = found;
+    fill.assign(f.binStart.begin(), f.binStart.end() - 1);
+    for (const auto& [it, bins] : f.spans)
+      for (int b = bins.first; b <= bins.second; ++b) f.binItems[fill[b % FanLists::kBins]++] = it;
+  }
+
+  // Raycast, with the statics taken from the fan's bin instead of the grid; nullopt when the
+  // fan cannot answer this ray.
+  std::optional<bool> FanRaycast(const FanLists& f, Vec3 d, RaycastHit* hit) {
+    if (!f.aimed || dirty || f.generation != generation || d.y != 0.f) return std::nullopt;
+    const Vec3 o = f.origin;
+    if (!shapes::Finite(o) || !shapes::Finite(d) || !(f.maxDistance > 0.f)) return false;
+    const float len = glm::length(d);
+    if (!(len > 1e-12f) || !std::isfinite(len)) return false;
+    d /= len;
+    RayBest best{f.maxDistance};
+    const RayQuery q{o, d, Vec3(1.f / d.x, 1.f / d.y, 1.f / d.z), f.mask, f.triggers, NextStamp()};
+    for (std::uint32_t k : f.live)
+      if (LiveRef& r = live[k]; LivePasses(r, f.mask, f.triggers)) RayTest(entries[r.index], LiveShape(r), q, best);
+    for (const Item& it : f.always) RayStatic(it, q, best);
+    const int bin = FanLists::Bin(DiamondAngle(d.x, d.z));
+    for (std::uint32_t k = f.binStart[bin]; k < f.binStart[bin + 1]; ++k) RayStatic(f.binItems[k], q, best);
+    if (!best.collider) return false;
+    if (hit) {
+      hit->distance = best.distance;
+      hit->point = o + best.distance * d;
+      hit->normal = best.faceBox ? FaceNormal(*best.faceBox, hit->point) : best.normal;
+      hit->collider = best.collider;
+    }
+    return true;
   }
 
   // ---- Overlap ----
@@ -727,6 +842,26 @@ void Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, 
 }
 
 void Physics::RebuildStatics() { impl_->Rebuild(); }
+
+struct RayFan::Lists : FanLists {};
+
+RayFan::RayFan() : lists_(std::make_unique<Lists>()) {}
+RayFan::~RayFan() = default;
+
+void RayFan::Aim(Physics& physics, Vec3 origin, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+  physics_ = &physics;
+  lists_->origin = origin;
+  lists_->maxDistance = maxDistance;
+  lists_->mask = layerMask;
+  lists_->triggers = triggers;
+  physics.impl_->AimFan(*lists_);
+}
+
+bool RayFan::Raycast(Vec3 direction, RaycastHit* hit) {
+  if (!physics_) return false;
+  if (std::optional<bool> answer = physics_->impl_->FanRaycast(*lists_, direction, hit)) return *answer;
+  return physics_->Raycast(lists_->origin, direction, lists_->maxDistance, lists_->mask, hit, lists_->triggers);
+}
 
 void Physics::setBroadPhaseEnabled(bool enabled) { impl_->broadPhase = enabled; }
 bool Physics::broadPhaseEnabled() const { return impl_->broadPhase; }

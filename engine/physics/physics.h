@@ -219,6 +219,7 @@ class Physics final : public WorldSystem {
   friend class Collider;
   friend class CharacterController;
   friend class KinematicBody;
+  friend class RayFan;
   struct Impl;
 
   void Join(Collider& collider);
@@ -228,6 +229,32 @@ class Physics final : public WorldSystem {
   CollisionFlags MoveController(CharacterController& controller, Vec3 motion);
 
   std::unique_ptr<Impl> impl_;
+};
+
+// Rays from one point along the ground plane (direction.y == 0), each answered exactly as
+// Physics::Raycast answers it, for a caller that casts many from the same point at once (a
+// vision cone drawing its fan). Aim sorts the static colliders within reach by the directions
+// they cover, so that each ray then tests only those that lie its way; of the moving ones it
+// keeps those on the mask. Its answers are Raycast's for the world as it stood when aimed:
+// aim again when anything changes (the origin moves, a collider joins the mask or leaves it).
+// A direction off the ground plane, a ray after the statics were rebuilt, and every ray while
+// the broad phase is off go to Physics::Raycast. Keep one to reuse its lists.
+class RayFan {
+ public:
+  RayFan();
+  ~RayFan();
+  RayFan(const RayFan&) = delete;
+  RayFan& operator=(const RayFan&) = delete;
+
+  void Aim(Physics& physics, Vec3 origin, float maxDistance, std::uint32_t layerMask = kDefaultRaycastLayers,
+           QueryTriggers triggers = QueryTriggers::Ignore);
+  bool Raycast(Vec3 direction, RaycastHit* hit = nullptr);
+
+  struct Lists;
+
+ private:
+  Physics* physics_ = nullptr;
+  std::unique_ptr<Lists> lists_;
 };
 
 }  // namespace engine

@@ -162,20 +162,48 @@ std::optional<Vec2> AnchoredPositionAt(const GameObject& element, Vec2 pixels) {
   return pivotInParent - p.reference;
 }
 
-GameObject* HitTestUi(World& world, Vec2 pixels) {
+// Where an object stands in scene order (roots in creation order, depth first): its root's
+// place among the roots, then its place among its siblings at each level down.
+std::vector<std::size_t> ScenePlace(const World& world, const GameObject& object) {
+  std::vector<std::size_t> place;
+  const Transform* t = &object.transform();
+  for (; t->parent(); t = t->parent()) {
+    const auto& siblings = t->parent()->children();
+    place.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+  }
+  const auto& roots = world.roots();
+  place.push_back(static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &t->gameObject()) - roots.begin()));
+  std::reverse(place.begin(), place.end());
+  return place;
+}
+
+std::vector<Canvas*> CanvasesTopFirst(World& world) {
+  std::vector<std::pair<std::vector<std::size_t>, Canvas*>> found;
+  if (const UiPointer* pointer = world.FindSystem<UiPointer>())
+    for (Canvas* c : pointer->canvases())
+      if (c->isActiveAndEnabled() && !c->isDestroying() && RootCanvas(c->gameObject()) == c)
+        found.emplace_back(ScenePlace(world, c->gameObject()), c);
+  // Higher sorting orders first; within one, the later canvas in scene order is on top.
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder > b.second->sortingOrder;
+    return a.first > b.first;
+  });
   std::vector<Canvas*> canvases;
-  for (Canvas* c : world.FindObjectsOfType<Canvas>())
-    if (c->isActiveAndEnabled() && !c->isDestroying() && RootCanvas(c->gameObject()) == c) canvases.push_back(c);
-  // Scene order within one sorting order: the later canvas is on top.
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+  canvases.reserve(found.size());
+  for (const auto& entry : found) canvases.push_back(entry.second);
+  return canvases;
+}
+
+GameObject* HitTestUi(const std::vector<Canvas*>& canvasesTopFirst, Vec2 pixels) {
+  for (const Canvas* canvas : canvasesTopFirst) {
     const GameObject* hit = nullptr;
-    Visit(CanvasFrame(**it), (*it)->gameObject(), pixels, hit);
+    Visit(CanvasFrame(*canvas), canvas->gameObject(), pixels, hit);
     if (hit) return const_cast<GameObject*>(hit);
   }
   return nullptr;
 }
+
+GameObject* HitTestUi(World& world, Vec2 pixels) { return HitTestUi(CanvasesTopFirst(world), pixels); }
 
 Button* ButtonFor(const GameObject& element) {
   for (const Transform* t = &element.transform(); t; t = t->parent())

@@ -1,5 +1,6 @@
 // The UI pointer: turns the primary pointer into presses on elements, pointer events and
 // button clicks at frame step 1.
+#include <algorithm>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -27,6 +28,12 @@ UiPointer::UiPointer(World& world) : world_(world) {
   // Made first, so Input samples the pointer before this system reads it in each frame.
   Input::Of(world);
 }
+
+void UiPointer::Join(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+}
+
+void UiPointer::Leave(Canvas& canvas) { std::erase(canvases_, &canvas); }
 
 void UiPointer::OnInput() {
   const Input& input = Input::Of(world_);

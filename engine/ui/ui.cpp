@@ -21,7 +21,11 @@ float ClampTo(float v, float lo, float hi) {
 
 }  // namespace
 
-void Canvas::Awake() { UiPointer::Of(world()); }
+void Canvas::Awake() { UiPointer::Of(world()).Join(*this); }
+
+void Canvas::OnDestroy() {
+  if (UiPointer* pointer = world().FindSystem<UiPointer>()) pointer->Leave(*this);
+}
 
 const FieldTable* Canvas::fields() const {
   static const FieldTable table = FieldTable::Of<Canvas>()

@@ -73,7 +73,8 @@ class Canvas : public Behaviour {
   Vec2 referenceResolution{1080.f, 1920.f};
   int sortingOrder = 0;  // higher canvases draw and take presses first
 
-  void Awake() override;  // makes sure the world's UiPointer exists
+  void Awake() override;  // joins the world's UiPointer (made if need be)
+  void OnDestroy() override;
   const FieldTable* fields() const override;
 };
 
@@ -228,6 +229,11 @@ class PointerHandler {
 
 // The top-most element that takes a press at the point; null when the UI takes none there.
 GameObject* HitTestUi(World& world, Vec2 pixels);
+// The root canvases a press can reach, topmost first: what HitTestUi searches. Finding them
+// walks the whole scene, so a caller that tests many points while nothing changes (a bot
+// looking over its buttons between two frames) takes the list once and passes it here.
+std::vector<Canvas*> CanvasesTopFirst(World& world);
+GameObject* HitTestUi(const std::vector<Canvas*>& canvasesTopFirst, Vec2 pixels);
 // The button a press on `element` goes to: the nearest Button on it or above it.
 Button* ButtonFor(const GameObject& element);
 
@@ -245,6 +251,11 @@ class UiPointer final : public WorldSystem {
   bool dragging() const { return dragging_; }
   // Clicks made through the pointer so far, for tests and dumps.
   int clickCount() const { return clicks_; }
+  // Every canvas that has woken and is not destroyed yet, in the order they woke: what hit
+  // testing searches, instead of the whole scene.
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
+  void Join(Canvas& canvas);
+  void Leave(Canvas& canvas);
 
   void OnInput() override;
 
@@ -265,6 +276,7 @@ class UiPointer final : public WorldSystem {
   Vec2 pressPosition_{0.f, 0.f};
   Vec2 lastPosition_{0.f, 0.f};
   int clicks_ = 0;
+  std::vector<Canvas*> canvases_;
 };
 
 }  // namespace engine

@@ -99,6 +99,58 @@ TEST_F(BroadPhase, AgreesWithTestingEveryCollider) {
   ExpectOverlapsAgree(2000);
 }
 
+// A fan answers every ray exactly as Raycast does: the same collider, distance, point and
+// normal, from origins inside, beside and far from the boxes, in every direction of the
+// circle, straight along the axes and off the ground plane.
+TEST_F(BroadPhase, RayFanAnswersAsRaycast) {
+  BuildRandomLayout();
+  Frames(1);
+  for (int i = 0; i < 150; i += 10) world.Find("box" + std::to_string(i))->transform().setPosition(InArena(0, 3));
+  Frames(1);  // the moved boxes are tested where they stand, apart from the grid
+  const std::uint32_t masks[] = {kAllLayers, 1u << 8, 1u << 9};
+  RayFan fan;
+  int hits = 0, rays = 0;
+  for (int o = 0; o < 120; ++o) {
+    const Vec3 origin = o % 10 == 0 ? Vec3(Uniform(-90, 90), Uniform(0, 3), Uniform(-90, 90)) : InArena(0.2f, 3);
+    const float reach = o % 7 == 0 ? Physics::kInfinity : Uniform(1, 30);
+    const std::uint32_t mask = masks[o % 3];
+    const QueryTriggers triggers = o % 2 ? QueryTriggers::Collide : QueryTriggers::Ignore;
+    fan.Aim(physics, origin, reach, mask, triggers);
+    for (int r = 0; r < 64; ++r) {
+      const float angle = r < 8 ? float(r) * 0.25f * 3.14159265f : Uniform(0, 6.2831853f);
+      Vec3 dir = r < 8 ? Vec3(std::round(std::cos(angle) * 2) / 2, 0, std::round(std::sin(angle) * 2) / 2)
+                       : Vec3(std::cos(angle), 0, std::sin(angle));
+      if (r == 63) dir.y = 0.3f;
+      RaycastHit byFan, byRay;
+      const bool fanHit = fan.Raycast(dir, &byFan);
+      ASSERT_EQ(fanHit, physics.Raycast(origin, dir, reach, mask, &byRay, triggers)) << "origin " << o << " ray " << r;
+      ++rays;
+      if (!fanHit) continue;
+      ++hits;
+      EXPECT_EQ(byFan.collider, byRay.collider) << "origin " << o << " ray " << r;
+      EXPECT_EQ(byFan.distance, byRay.distance) << "origin " << o << " ray " << r;
+      EXPECT_EQ(byFan.point, byRay.point);
+      EXPECT_EQ(byFan.normal, byRay.normal);
+    }
+  }
+  EXPECT_GT(hits, rays / 4);  // dense enough that many rays end on something
+}
+
+// A fan aimed before the statics were rebuilt still answers rightly (it leaves the ray to
+// Raycast), and one never aimed hits nothing.
+TEST_F(BroadPhase, RayFanAfterARebuildAndUnaimed) {
+  Box("wall", {5, 0, 0});
+  RayFan unaimed;
+  EXPECT_FALSE(unaimed.Raycast({1, 0, 0}));
+  RayFan fan;
+  fan.Aim(physics, {0, 0, 0}, 50.f);
+  Box("crate", {2, 0, 0});
+  physics.RebuildStatics();
+  RaycastHit hit;
+  ASSERT_TRUE(fan.Raycast({1, 0, 0}, &hit));
+  EXPECT_EQ(hit.collider->name(), "crate");
+}
+
 TEST_F(BroadPhase, StillAgreesAfterCodeMovesStaticsAndTheStepNoticesIt) {
   BuildRandomLayout();
   Frames(1);
