@@ -3,8 +3,10 @@
 // step and controller moves.
 //
 // Goals: 100 rays (a 90-degree fan of length 15) <= 10 us per frame; a sphere overlap of
-// radius 10 <= 1 us. BM_VisionFanRatio times the grid and a loop over every box in the same
-// run and reports the ratio.
+// radius 10 <= 1 us. BM_VisionFan casts each ray on its own through the grid; BM_VisionFanAimed
+// casts the same rays as the vision cone does, through one RayFan aimed for the frame.
+// BM_VisionFanRatio times the grid and a loop over every box in the same run and reports the
+// ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -102,6 +104,15 @@ struct Layout {
     for (const Vec3& dir : fans[frame % fans.size()]) hits += physics.Raycast(eye, dir, 15.f, mask, &hit) ? 1 : 0;
     return hits;
   }
+
+  // The same frame through one fan aimed at the eye.
+  int AimedFan(int frame, RayFan& fan) {
+    fan.Aim(physics, seekers[frame % seekers.size()], 15.f, 1u << kObstacleLayer);
+    int hits = 0;
+    RaycastHit hit;
+    for (const Vec3& dir : fans[frame % fans.size()]) hits += fan.Raycast(dir, &hit) ? 1 : 0;
+    return hits;
+  }
 };
 
 void BM_VisionFan(benchmark::State& state) {
@@ -112,6 +123,16 @@ void BM_VisionFan(benchmark::State& state) {
   state.SetLabel("one frame = 100 rays; goal <= 10 us");
 }
 BENCHMARK(BM_VisionFan)->ArgName("characters")->Arg(12)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_VisionFanAimed(benchmark::State& state) {
+  Layout layout(12);
+  RayFan fan;
+  int frame = 0, hits = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(hits += layout.AimedFan(frame++, fan));
+  state.counters["hit_share"] = static_cast<double>(hits) / (100.0 * frame);
+  state.SetLabel("one frame = one aim + 100 rays; goal <= 10 us");
+}
+BENCHMARK(BM_VisionFanAimed)->Unit(benchmark::kMicrosecond);
 
 void BM_VisionFanBruteForce(benchmark::State& state) {
   Layout layout(12);

@@ -561,6 +561,11 @@ class Bot final : public runner::AutoplayDriver {
     stick_.Release(input);
     won_ = gm && gm->win;
     ++tally_.matches;
+    ++(role_ == Role::Hide ? (won_ ? tally_.hideWins : tally_.hideLosses) : (won_ ? tally_.seekWins : tally_.seekLosses));
+    tally_.caught += gm ? gm->DieScoreDis : 0;
+    tally_.coins += gm ? gm->wincoin : 0;
+    tally_.lowestLevel = tally_.matches == 1 ? level_ : std::min(tally_.lowestLevel, level_);
+    tally_.highestLevel = std::max(tally_.highestLevel, level_);
     if (won_) {
       ++tally_.wins;
       lossesInARow_ = 0;

@@ -40,6 +40,10 @@ struct AutoplayTally {
   int wins = 0;
   int losses = 0;
   int errors = 0;   // the driver's own: a match that did not end, a screen that did not come
+  int hideWins = 0, hideLosses = 0, seekWins = 0, seekLosses = 0;
+  int caught = 0;            // hiders caught, over every match
+  std::int64_t coins = 0;    // coins the outcomes gave, over every match
+  int lowestLevel = 0, highestLevel = 0;  // of the matches played (0 when none)
 };
 
 enum class AutoplayStatus {

@@ -1,5 +1,7 @@
 // The --autoplay run: the world, the frame loop around the game's bot, the summary and the
 // exit code (autoplay.h).
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -71,6 +73,28 @@ int RssReportInterval() {
   return *end == '\0' && n > 0 && n <= 1'000'000 ? static_cast<int>(n) : 0;
 }
 
+std::string Fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+std::string Matches(int wins, int losses) {
+  return std::to_string(wins + losses) + " matches (" + std::to_string(wins) + " wins, " + std::to_string(losses) +
+         " losses)";
+}
+
+// The summary above the last line: per role, per match, and how much faster than real time
+// the run played (the one line that depends on the machine, so the last-but-one).
+void WriteSummary(std::ostream& out, const AutoplayTally& t, double gameSeconds, double wallSeconds) {
+  out << "autoplay roles: hide " << Matches(t.hideWins, t.hideLosses) << ", seek "
+      << Matches(t.seekWins, t.seekLosses) << "\n";
+  out << "autoplay totals: " << Fixed(t.matches > 0 ? double(t.caught) / t.matches : 0.0, 1) << " caught per match, "
+      << t.coins << " coins earned, levels " << t.lowestLevel << " to " << t.highestLevel << "\n";
+  out << "autoplay speed-up: " << (wallSeconds > 0 ? Fixed(gameSeconds / wallSeconds, 0) : std::string("-"))
+      << "x (" << Fixed(gameSeconds, 1) << " s of game time in " << Fixed(wallSeconds, 2) << " s)\n";
+}
+
 }  // namespace
 
 int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& out, std::ostream& err) {
@@ -108,6 +132,8 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
   std::unique_ptr<AutoplayDriver> driver = game.makeAutoplay(*world, setup);
 
   const float step = static_cast<float>(1.0 / options.fps);
+  const auto wallStart = std::chrono::steady_clock::now();
+  std::int64_t frames = 0;
   const int rssEvery = RssReportInterval();
   int rssReported = 0;
   AutoplayStatus status = AutoplayStatus::Playing;
@@ -118,6 +144,7 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
       break;
     }
     world->Tick(step);
+    ++frames;
     if (rssEvery > 0) {
       const int played = driver->tally().matches;
       if (played >= rssReported + rssEvery) {
@@ -137,7 +164,10 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
   driver.reset();
   world.reset();
 
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const int errorCount = tally.errors + errors.count() + (quitEarly ? 1 : 0);
+  WriteSummary(out, tally, static_cast<double>(frames) * step, wallSeconds);
   out << "autoplay: " << tally.matches << " matches, " << tally.wins << " wins, " << tally.losses << " losses, "
       << errorCount << " errors\n";
   return status == AutoplayStatus::Finished && errorCount == 0 ? kPassed : kExpectFailed;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ GameBinding WithBot(Script script, Seen& seen) {
   return game;
 }
 
+std::string LastLine(const std::string& text) {
+  std::string line, last;
+  std::istringstream in(text);
+  while (std::getline(in, line)) last = line;
+  return last;
+}
+
 class AutoplayRun : public ::testing::Test {
  protected:
   int Run(const GameBinding& game, std::vector<std::string> args) {
@@ -84,8 +92,36 @@ TEST_F(AutoplayRun, TheBotIsAskedBeforeEveryFrameOfTheBuiltScene) {
   EXPECT_EQ(seen.setup.fps, 30);
   // Four frames played, and the call that ended the run ticked nothing.
   EXPECT_EQ(seen.frameCounts, (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(out.str(), "autoplay: 2 matches, 1 wins, 1 losses, 0 errors\n");
+  EXPECT_EQ(LastLine(out.str()), "autoplay: 2 matches, 1 wins, 1 losses, 0 errors");
   EXPECT_EQ(err.str(), "");
+}
+
+// Above the last line: the roles, the totals, and the speed-up over the game time played
+// (four frames at 30 fps here).
+TEST_F(AutoplayRun, TheSummarySaysHowEachRoleDidAndHowFastTheRunWas) {
+  Seen seen;
+  Script script;
+  script.frames = 4;
+  script.tally = {4, 3, 1, 0};
+  script.tally.hideWins = 2;
+  script.tally.seekWins = 1;
+  script.tally.seekLosses = 1;
+  script.tally.caught = 10;
+  script.tally.coins = 725;
+  script.tally.lowestLevel = 3;
+  script.tally.highestLevel = 6;
+  EXPECT_EQ(Run(WithBot(script, seen), {"--autoplay", "4", "--fps", "30"}), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::string roles, totals, speed, last;
+  std::getline(lines, roles);
+  std::getline(lines, totals);
+  std::getline(lines, speed);
+  std::getline(lines, last);
+  EXPECT_EQ(roles, "autoplay roles: hide 2 matches (2 wins, 0 losses), seek 2 matches (1 wins, 1 losses)");
+  EXPECT_EQ(totals, "autoplay totals: 2.5 caught per match, 725 coins earned, levels 3 to 6");
+  EXPECT_TRUE(std::regex_match(speed, std::regex(R"(autoplay speed-up: (\d+|-)x \(0\.1 s of game time in \d+\.\d\d s\))")))
+      << speed;
+  EXPECT_EQ(last, "autoplay: 4 matches, 3 wins, 1 losses, 0 errors");
 }
 
 struct Ending {
@@ -104,7 +140,7 @@ TEST_P(AutoplayEndings, SummaryAndExitCode) {
   const Ending& e = GetParam();
   Seen seen;
   EXPECT_EQ(Run(WithBot(e.script, seen), {"--autoplay", "3"}), e.code);
-  EXPECT_EQ(out.str(), e.summary);
+  EXPECT_EQ(LastLine(out.str()), e.summary);
   EXPECT_EQ(err.str(), e.err);
 }
 
@@ -112,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AutoplayEndings,
     ::testing::Values(
         Ending{"AllPlayed", {2, -1, AutoplayStatus::Finished, {3, 3, 0, 0}}, 0,
-               "autoplay: 3 matches, 3 wins, 0 losses, 0 errors\n", ""},
+               "autoplay: 3 matches, 3 wins, 0 losses, 0 errors", ""},
         Ending{"BotGaveUp", {2, -1, AutoplayStatus::Stopped, {1, 0, 1, 1}}, 1,
-               "autoplay: 1 matches, 0 wins, 1 losses, 1 errors\n", ""},
+               "autoplay: 1 matches, 0 wins, 1 losses, 1 errors", ""},
         Ending{"FinishedButAnErrorWasLogged", {5, 2, AutoplayStatus::Finished, {3, 2, 1, 0}}, 1,
-               "autoplay: 3 matches, 2 wins, 1 losses, 1 errors\n",
+               "autoplay: 3 matches, 2 wins, 1 losses, 1 errors",
                "hideseek: the game logged an error: the bot saw something break\n"},
         Ending{"FinishedWithItsOwnErrorCounted", {1, -1, AutoplayStatus::Finished, {3, 3, 0, 2}}, 1,
-               "autoplay: 3 matches, 3 wins, 0 losses, 2 errors\n", ""}));
+               "autoplay: 3 matches, 3 wins, 0 losses, 2 errors", ""}));
 
 TEST_F(AutoplayRun, AGameWithoutABotIsRefused) {
   EXPECT_EQ(Run(GameBinding(probe::BuildProbeScene), {"--autoplay", "1"}), 2);

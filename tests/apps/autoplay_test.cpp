@@ -67,7 +67,7 @@ TEST(AutoplayOnTheGame, PlaysWholeMatchesAndSaysHowEachEnded) {
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 3u) << r.out;
+  ASSERT_EQ(lines.size(), 6u) << r.out;
   int wins = 0, losses = 0;
   for (int i = 0; i < 2; ++i) {
     std::smatch m;
@@ -76,10 +76,21 @@ TEST(AutoplayOnTheGame, PlaysWholeMatchesAndSaysHowEachEnded) {
     EXPECT_EQ(m[2], "2");
     (m[4] == "win" ? wins : losses) += 1;
   }
-  EXPECT_EQ(lines[2], "autoplay: 2 matches, " + std::to_string(wins) + " wins, " + std::to_string(losses) +
+  EXPECT_EQ(lines[2].rfind("autoplay roles: hide ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("autoplay totals: ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4].rfind("autoplay speed-up: ", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[5], "autoplay: 2 matches, " + std::to_string(wins) + " wins, " + std::to_string(losses) +
                           " losses, 0 errors");
   EXPECT_TRUE(engine::FileExists(DataFolderIn(dir) + "/" + engine::StoredSettings::kFileName));
   EXPECT_TRUE(engine::FileExists(SaveFilePath(DataFolderIn(dir)))) << "every settlement saves the record";
+}
+
+// The output apart from its speed-up line, the one that depends on the machine.
+std::string WithoutSpeedUp(const std::string& out) {
+  std::string kept;
+  for (const std::string& line : Lines(out))
+    if (line.rfind("autoplay speed-up: ", 0) != 0) kept += line + "\n";
+  return kept;
 }
 
 class AutoplayRoles : public ::testing::TestWithParam<const char*> {};
@@ -89,7 +100,7 @@ TEST_P(AutoplayRoles, TakesTheRoleItIsTold) {
   Played r = Play({"--autoplay", "1", "--role", GetParam()}, dir);
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 2u) << r.out;
+  ASSERT_EQ(lines.size(), 5u) << r.out;
   std::smatch m;
   ASSERT_TRUE(std::regex_match(lines[0], m, kMatchLine)) << lines[0];
   EXPECT_EQ(m[3], GetParam());
@@ -102,7 +113,7 @@ TEST(AutoplayOnTheGame, EqualSeedsPlayEqualRuns) {
   Played a = Play({"--autoplay", "2", "--seed", "11"}, first);
   Played b = Play({"--autoplay", "2", "--seed", "11"}, second);
   EXPECT_EQ(a.code, 0) << a.out << a.err;
-  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(WithoutSpeedUp(a.out), WithoutSpeedUp(b.out));
   EXPECT_EQ(a.err, b.err);
   auto files = [](const probe::TempDir& dir) {
     return std::vector<std::string>{DataFolderIn(dir) + "/" + engine::StoredSettings::kFileName,
