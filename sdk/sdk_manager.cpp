@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/platform/native/native_bridge.h"
 #include "sdk/game_setting.h"
 #include "sdk/ios_sdk_manager.h"
 #include "sdk/sdk_interface_android.h"
@@ -52,8 +53,13 @@ VexaSDKInterface* SDKManager::_vexaSDKInterface() {
     GameSetting* setting = GameSetting::Instance();
     if (setting && setting->IsNoAd())
       _interface = std::make_unique<SDKInterfaceNoAd>();
-    else
+    else {
       _interface = std::make_unique<SDKInterfaceAndroid>();
+      // The activity's results come back through the native bridge's queue: into this
+      // world's message delivery, to "QelReceive", at the next frame.
+      engine::native::SetMessageTarget(&Instance()->world().app());
+      _nativeTarget = true;
+    }
   }
   return _interface.get();
 }
@@ -74,6 +80,8 @@ void SDKManager::OnDestroy() {
   if (_instance == this) {
     _interface.reset();
     _instance = nullptr;
+    if (_nativeTarget) engine::native::SetMessageTarget(nullptr);
+    _nativeTarget = false;
   }
   world().app().Quit();
 }

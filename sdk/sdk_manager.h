@@ -141,4 +141,5 @@ class SDKManager : public engine::Behaviour {
   void Toast(const std::string& text);
 
   static inline std::unique_ptr<VexaSDKInterface> _interface;
+  static inline bool _nativeTarget = false;  // the bridge's results are queued to this world
 };

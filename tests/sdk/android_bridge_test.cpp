@@ -135,6 +135,30 @@ namespace {
 
 using sdk_world::SdkWorld;
 
+// On a channel with the Android bridge, what the activity posts from its side (the JNI entry
+// point's path) reaches the receiver at the next frame; once the SDK manager is gone nothing
+// is queued any more.
+TEST_F(SdkWorld, TheBridgesChannelTakesTheActivitysPostsIntoTheWorld) {
+  engine::native::StandInActivity activity(world->app(), "QelReceive", "recieveMessageFromAndroid");
+  activity.flags["getVideoFlag"] = true;
+  engine::native::Install(&activity);
+  setting->appChannelType = ChannelType::Oppo;
+  const bool bridged = dynamic_cast<SDKInterfaceAndroid*>(SDKManager::_vexaSDKInterface()) != nullptr;
+  engine::native::Install(nullptr);
+  ASSERT_TRUE(bridged);
+  int granted = 0;
+  sdk().ShowReward([&] { ++granted; });
+  ASSERT_EQ(activity.messages, (Messages{{5, ""}}));
+  const engine::NativeMessage completed{"QelReceive", "recieveMessageFromAndroid", R"({"type":7,"msg":"1"})"};
+  EXPECT_TRUE(engine::native::PostToGame(completed));
+  EXPECT_EQ(granted, 0) << "delivered in the next frame, not at once";
+  Step();
+  EXPECT_EQ(granted, 1);
+  world->Destroy(*world->Find("SDKManager"));
+  Step();
+  EXPECT_FALSE(engine::native::PostToGame(completed)) << "nothing is queued once the SDK is gone";
+}
+
 TEST_F(SdkWorld, TheBridgeReadsTheActivityOfTheInstalledNativeSideOnce) {
   engine::native::StandInActivity activity(world->app(), "QelReceive", "recieveMessageFromAndroid");
   engine::native::Install(&activity);
