@@ -146,11 +146,14 @@ void FieldOfView::DrawFieldOfView() {
   rays_ = 0;
   points_.clear();
   castOrigin_ = transform().position();
-  fan_.Aim(engine::Physics::Of(world()), castOrigin_, viewRadius, obstacleMask);
   const int stepCount = StepCount(viewAngle, meshResolution);
   // Zero steps would divide by zero and fill the mesh with undefined points.
   const float stepAngleSize = stepCount > 0 ? viewAngle / static_cast<float>(stepCount) : 0.f;
-  const float startAngle = transform().eulerAngles().y - viewAngle / 2.f;
+  const float heading = transform().eulerAngles().y;
+  const float startAngle = heading - viewAngle / 2.f;
+  // Every ray of the fan, edges included, lies within viewAngle / 2 of the heading.
+  fan_.AimArc(engine::Physics::Of(world()), castOrigin_, viewRadius, DirFromAngle(heading), viewAngle / 2.f,
+              obstacleMask);
   const engine::Vec3 zero(0.f);
   ViewCastInfo oldViewCast;
   for (int i = 0; i <= stepCount; ++i) {

@@ -105,9 +105,11 @@ struct Layout {
     return hits;
   }
 
-  // The same frame through one fan aimed at the eye.
+  // The same frame through one fan aimed from the eye along the cone's 90 degrees.
   int AimedFan(int frame, RayFan& fan) {
-    fan.Aim(physics, seekers[frame % seekers.size()], 15.f, 1u << kObstacleLayer);
+    const float heading = glm::radians(headings[frame % headings.size()]);
+    fan.AimArc(physics, seekers[frame % seekers.size()], 15.f, {std::sin(heading), 0.f, std::cos(heading)}, 45.f,
+               1u << kObstacleLayer);
     int hits = 0;
     RaycastHit hit;
     for (const Vec3& dir : fans[frame % fans.size()]) hits += fan.Raycast(dir, &hit) ? 1 : 0;

@@ -146,23 +146,39 @@ inline float DiamondAngle(float x, float z) {
 }
 
 // The static colliders a fan of rays may meet, by direction: `always` for those its origin
-// lies in or on, and for the rest, bin b of kBins equal arcs of the circle holds every
-// collider whose directions reach into that arc: binItems[binStart[b]..binStart[b + 1]).
+// lies in or on, and for the rest, bin b of kBins equal parts of the fan's arc holds every
+// collider whose directions reach into that part: binItems[binStart[b]..binStart[b + 1]),
+// nearest first by `near`, a distance no hit on the collider can come before. The arc runs
+// from arcLo over arcSpan in DiamondAngle units (the whole circle: 0 over 4).
 struct FanLists {
   static constexpr int kBins = 128;
+  struct Near {
+    Item item;
+    float near;
+  };
   Vec3 origin{0.f};
   float maxDistance = 0.f;
   std::uint32_t mask = 0;
   QueryTriggers triggers = QueryTriggers::Ignore;
+  float arcLo = 0.f, arcSpan = 4.f;
+  Vec3 arcEnds[2]{};  // unit directions of the arc's two ends (an arc less than the circle)
   std::uint64_t generation = 0;
   bool aimed = false;
   std::vector<std::uint32_t> live;  // places in the live list of those on the mask
   std::vector<Item> always;
   std::vector<std::uint32_t> binStart;
-  std::vector<Item> binItems;
-  std::vector<std::pair<Item, std::pair<int, int>>> spans;  // scratch: item, first and last bin
+  std::vector<Near> binItems;
+  std::vector<std::pair<Near, std::pair<int, int>>> spans;  // scratch: item, first and last bin
 
-  static int Bin(float diamond) { return std::min(kBins - 1, static_cast<int>(diamond * (kBins / 4.f))); }
+  // Where a direction lies on the arc, from 0 at its start; above arcSpan when off it.
+  float OnArc(float diamond) const {
+    float rel = diamond - arcLo;
+    if (rel < 0.f) rel += 4.f;
+    return rel;
+  }
+  int Bin(float onArc) const {
+    return std::clamp(static_cast<int>(onArc * (static_cast<float>(kBins) / arcSpan)), 0, kBins - 1);
+  }
 };
 
 constexpr float kMinCell = 0.25f;
@@ -502,19 +518,52 @@ struct Physics::Impl {
     // a collider a ray grazes.
     constexpr float kArcSlack = 1e-3f, kInsideSlack = 1e-3f;
     const Vec3 o = f.origin;
-    const Aabb around{o - Vec3(f.maxDistance), o + Vec3(f.maxDistance)};
+    const bool whole = f.arcSpan >= 4.f;
+    // The statics the arc's sector can reach: within its bounds (the origin, both ends of the
+    // arc and every axis direction on it, at full reach).
+    Aabb around{o - Vec3(f.maxDistance), o + Vec3(f.maxDistance)};
+    if (!whole) {
+      const float r = f.maxDistance;
+      Vec3 lo = o, hi = o;
+      auto take = [&](Vec3 p) { lo = glm::min(lo, p), hi = glm::max(hi, p); };
+      take(o + r * f.arcEnds[0]);
+      take(o + r * f.arcEnds[1]);
+      const Vec3 axes[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};  // DiamondAngle 0, 1, 2, 3
+      for (int k = 0; k < 4; ++k)
+        if (f.OnArc(static_cast<float>(k)) <= f.arcSpan) take(o + r * axes[k]);
+      around = Aabb{Vec3(lo.x, o.y - r, lo.z) - Vec3(kInsideSlack), Vec3(hi.x, o.y + r, hi.z) + Vec3(kInsideSlack)};
+    }
     ForEachStatic(around, [&](std::uint32_t i, Entry& e) {
       if (!Passes(*e.collider, f.mask, f.triggers)) return;
       const Item it{e.shape.bounds, i};
-      const Aabb& b = it.bounds;
-      if (o.x >= b.min.x - kInsideSlack && o.x <= b.max.x + kInsideSlack && o.z >= b.min.z - kInsideSlack &&
-          o.z <= b.max.z + kInsideSlack) {
+      // The footprint on the ground: the bounds, or for a box turned about the vertical
+      // alone, the box's own rectangle (much smaller than the bounds of a thin wall set
+      // aslant), with its centre, axes and half sizes.
+      const Shape& sh = e.shape;
+      Vec3 centre = 0.5f * (it.bounds.min + it.bounds.max), axisU(1, 0, 0), axisV(0, 0, 1);
+      float halfU = 0.5f * (it.bounds.max.x - it.bounds.min.x), halfV = 0.5f * (it.bounds.max.z - it.bounds.min.z);
+      if (sh.kind == shapes::Kind::Box && !sh.axisAligned && std::fabs(sh.rotation.x) < 1e-6f &&
+          std::fabs(sh.rotation.z) < 1e-6f) {
+        centre = sh.center;
+        axisU = sh.rotation * Vec3(1, 0, 0);
+        axisV = sh.rotation * Vec3(0, 0, 1);
+        halfU = sh.half.x;
+        halfV = sh.half.z;
+      }
+      const Vec3 rel = o - centre;
+      const float u = glm::dot(rel, axisU), v = glm::dot(rel, axisV);
+      if (std::fabs(u) <= halfU + kInsideSlack && std::fabs(v) <= halfV + kInsideSlack) {
         f.always.push_back(it);
         return;
       }
-      // Outside the box's footprint, its directions form one arc of less than half a turn,
+      // Outside the footprint, its directions form one arc of less than half a turn,
       // spanned by its corners: measured from the first corner, the others lie within 2.
-      const float cx[4] = {b.min.x, b.max.x, b.min.x, b.max.x}, cz[4] = {b.min.z, b.min.z, b.max.z, b.max.z};
+      float cx[4], cz[4];
+      for (int k = 0; k < 4; ++k) {
+        const Vec3 corner = centre + (k & 1 ? halfU : -halfU) * axisU + (k & 2 ? halfV : -halfV) * axisV;
+        cx[k] = corner.x;
+        cz[k] = corner.z;
+      }
       const float first = DiamondAngle(cx[0] - o.x, cz[0] - o.z);
       float lo = 0.f, hi = 0.f;
       for (int k = 1; k < 4; ++k) {
@@ -524,28 +573,42 @@ struct Physics::Impl {
         lo = std::min(lo, rel);
         hi = std::max(hi, rel);
       }
-      float a = first + lo - kArcSlack, z = first + hi + kArcSlack;
-      if (a < 0.f) a += 4.f, z += 4.f;  // now 0 <= a < 4 and a <= z < 8
-      const int firstBin = FanLists::Bin(a);
-      const int lastBin = z >= 4.f ? FanLists::Bin(z - 4.f) + FanLists::kBins : FanLists::Bin(z);
-      f.spans.push_back({it, {firstBin, std::min(lastBin, firstBin + FanLists::kBins - 1)}});
+      // Along a level ray, a hit lies at least as far as the footprint's nearest point.
+      const float du = std::max(std::fabs(u) - halfU, 0.f), dv = std::max(std::fabs(v) - halfV, 0.f);
+      const float near = std::sqrt(du * du + dv * dv) * (1.f - 1e-5f) - kInsideSlack;
+      // The box's directions on the fan's arc: from `start` over `length`, and again one turn
+      // earlier for a box that reaches over the arc's start.
+      float from0 = first + lo - kArcSlack;  // in (-2.001, 4)
+      if (from0 < 0.f) from0 += 4.f;
+      const float start = f.OnArc(from0);
+      const float length = hi - lo + 2.f * kArcSlack;
+      for (float from : {start, start - 4.f}) {
+        const float to = from + length;
+        if (to < 0.f || from > f.arcSpan) continue;
+        f.spans.push_back({{it, near}, {f.Bin(std::max(from, 0.f)), f.Bin(std::min(to, f.arcSpan))}});
+      }
     });
-    // Two passes over the arcs: count per bin, then place.
+    // Nearest first in every bin: placing keeps this order.
+    std::stable_sort(f.spans.begin(), f.spans.end(),
+                     [](const auto& x, const auto& y) { return x.first.near < y.first.near; });
+    // Two passes over the spans: count per bin, then place.
     f.binStart.assign(FanLists::kBins + 1, 0);
     for (const auto& [it, bins] : f.spans)
-      for (int b = bins.first; b <= bins.second; ++b) ++f.binStart[b % FanLists::kBins + 1];
+      for (int b = bins.first; b <= bins.second; ++b) ++f.binStart[b + 1];
     for (int b = 0; b < FanLists::kBins; ++b) f.binStart[b + 1] += f.binStart[b];
     f.binItems.resize(f.binStart[FanLists::kBins]);
     std::vector<std::uint32_t>& fill = found;
     fill.assign(f.binStart.begin(), f.binStart.end() - 1);
     for (const auto& [it, bins] : f.spans)
-      for (int b = bins.first; b <= bins.second; ++b) f.binItems[fill[b % FanLists::kBins]++] = it;
+      for (int b = bins.first; b <= bins.second; ++b) f.binItems[fill[b]++] = it;
   }
 
   // Raycast, with the statics taken from the fan's bin instead of the grid; nullopt when the
   // fan cannot answer this ray.
   std::optional<bool> FanRaycast(const FanLists& f, Vec3 d, RaycastHit* hit) {
     if (!f.aimed || dirty || f.generation != generation || d.y != 0.f) return std::nullopt;
+    const float onArc = f.OnArc(DiamondAngle(d.x, d.z));
+    if (onArc > f.arcSpan) return std::nullopt;
     const Vec3 o = f.origin;
     if (!shapes::Finite(o) || !shapes::Finite(d) || !(f.maxDistance > 0.f)) return false;
     const float len = glm::length(d);
@@ -556,8 +619,12 @@ struct Physics::Impl {
     for (std::uint32_t k : f.live)
       if (LiveRef& r = live[k]; LivePasses(r, f.mask, f.triggers)) RayTest(entries[r.index], LiveShape(r), q, best);
     for (const Item& it : f.always) RayStatic(it, q, best);
-    const int bin = FanLists::Bin(DiamondAngle(d.x, d.z));
-    for (std::uint32_t k = f.binStart[bin]; k < f.binStart[bin + 1]; ++k) RayStatic(f.binItems[k], q, best);
+    const int bin = f.Bin(onArc);
+    for (std::uint32_t k = f.binStart[bin]; k < f.binStart[bin + 1]; ++k) {
+      const FanLists::Near& n = f.binItems[k];
+      if (n.near > best.distance) break;  // this one and all after it lie beyond the best hit
+      RayStatic(n.item, q, best);
+    }
     if (!best.collider) return false;
     if (hit) {
       hit->distance = best.distance;
@@ -849,12 +916,35 @@ RayFan::RayFan() : lists_(std::make_unique<Lists>()) {}
 RayFan::~RayFan() = default;
 
 void RayFan::Aim(Physics& physics, Vec3 origin, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+  AimArc(physics, origin, maxDistance, Vec3(1.f, 0.f, 0.f), 180.f, layerMask, triggers);
+}
+
+void RayFan::AimArc(Physics& physics, Vec3 origin, float maxDistance, Vec3 towards, float halfAngleDegrees,
+                    std::uint32_t layerMask, QueryTriggers triggers) {
   physics_ = &physics;
-  lists_->origin = origin;
-  lists_->maxDistance = maxDistance;
-  lists_->mask = layerMask;
-  lists_->triggers = triggers;
-  physics.impl_->AimFan(*lists_);
+  Lists& f = *lists_;
+  f.origin = origin;
+  f.maxDistance = maxDistance;
+  f.mask = layerMask;
+  f.triggers = triggers;
+  f.arcLo = 0.f;
+  f.arcSpan = 4.f;
+  const float centre = std::atan2(towards.z, towards.x);
+  const float half = glm::radians(halfAngleDegrees);
+  if (half > 0.f && half < glm::radians(175.f) && std::isfinite(centre) && (towards.x != 0.f || towards.z != 0.f)) {
+    // A little wider than asked, so that rays on its very ends are still on it.
+    constexpr float kEndSlack = 1e-3f;  // DiamondAngle units
+    f.arcEnds[0] = Vec3(std::cos(centre - half), 0.f, std::sin(centre - half));
+    f.arcEnds[1] = Vec3(std::cos(centre + half), 0.f, std::sin(centre + half));
+    f.arcLo = DiamondAngle(f.arcEnds[0].x, f.arcEnds[0].z) - kEndSlack;
+    if (f.arcLo < 0.f) f.arcLo += 4.f;
+    f.arcSpan = f.OnArc(DiamondAngle(f.arcEnds[1].x, f.arcEnds[1].z)) + kEndSlack;
+    // The ends were pushed out: the sector's bounds must cover them too.
+    const float wider = half + 2e-3f;
+    f.arcEnds[0] = Vec3(std::cos(centre - wider), 0.f, std::sin(centre - wider));
+    f.arcEnds[1] = Vec3(std::cos(centre + wider), 0.f, std::sin(centre + wider));
+  }
+  physics.impl_->AimFan(f);
 }
 
 bool RayFan::Raycast(Vec3 direction, RaycastHit* hit) {

@@ -246,8 +246,13 @@ class RayFan {
   RayFan(const RayFan&) = delete;
   RayFan& operator=(const RayFan&) = delete;
 
+  // Every level direction.
   void Aim(Physics& physics, Vec3 origin, float maxDistance, std::uint32_t layerMask = kDefaultRaycastLayers,
            QueryTriggers triggers = QueryTriggers::Ignore);
+  // Only the directions within halfAngleDegrees of `towards` (level): a cone's fan. Fewer
+  // statics to sort; a ray off the arc goes to Physics::Raycast.
+  void AimArc(Physics& physics, Vec3 origin, float maxDistance, Vec3 towards, float halfAngleDegrees,
+              std::uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
   bool Raycast(Vec3 direction, RaycastHit* hit = nullptr);
 
   struct Lists;

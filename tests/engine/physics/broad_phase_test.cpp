@@ -101,7 +101,7 @@ TEST_F(BroadPhase, AgreesWithTestingEveryCollider) {
 
 // A fan answers every ray exactly as Raycast does: the same collider, distance, point and
 // normal, from origins inside, beside and far from the boxes, in every direction of the
-// circle, straight along the axes and off the ground plane.
+// circle, straight along the axes, on and off an arc and off the ground plane.
 TEST_F(BroadPhase, RayFanAnswersAsRaycast) {
   BuildRandomLayout();
   Frames(1);
@@ -115,11 +115,22 @@ TEST_F(BroadPhase, RayFanAnswersAsRaycast) {
     const float reach = o % 7 == 0 ? Physics::kInfinity : Uniform(1, 30);
     const std::uint32_t mask = masks[o % 3];
     const QueryTriggers triggers = o % 2 ? QueryTriggers::Collide : QueryTriggers::Ignore;
-    fan.Aim(physics, origin, reach, mask, triggers);
+    // Every third fan only looks along an arc: rays off it are answered all the same.
+    const float half = o % 3 == 1 ? Uniform(5, 170) : 180.f;
+    const float heading = Uniform(0, 6.2831853f);
+    if (half < 180.f)
+      fan.AimArc(physics, origin, reach, Vec3(std::cos(heading), 0, std::sin(heading)), half, mask, triggers);
+    else
+      fan.Aim(physics, origin, reach, mask, triggers);
     for (int r = 0; r < 64; ++r) {
       const float angle = r < 8 ? float(r) * 0.25f * 3.14159265f : Uniform(0, 6.2831853f);
       Vec3 dir = r < 8 ? Vec3(std::round(std::cos(angle) * 2) / 2, 0, std::round(std::sin(angle) * 2) / 2)
                        : Vec3(std::cos(angle), 0, std::sin(angle));
+      if (half < 180.f && r >= 8 && r < 40) {  // on the arc, its very ends included
+        const float off = r == 8 ? -half : r == 9 ? half : Uniform(-half, half);
+        const float a = heading + off * 3.14159265f / 180.f;
+        dir = Vec3(std::cos(a), 0, std::sin(a));
+      }
       if (r == 63) dir.y = 0.3f;
       RaycastHit byFan, byRay;
       const bool fanHit = fan.Raycast(dir, &byFan);
