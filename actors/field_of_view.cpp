@@ -14,26 +14,34 @@ namespace {
 constexpr float kCheckDelay = 0.2f;
 
 // World to local points for one transform, the same steps as Transform::InverseTransformPoint
-// with the chain of parents and their inverse rotations taken once for a whole fan.
+// with the chain of parents and their inverse rotations taken once for a whole fan. Those
+// steps make one affine map; when no scale on the chain is zero it is applied as one matrix
+// and offset instead of level by level.
 class ToLocal {
  public:
   explicit ToLocal(const engine::Transform& self) {
+    bool affine = true;
     for (const engine::Transform* t = &self; t; t = t->parent()) {
       if (depth_ == kMaxDepth) {
         fallback_ = &self;
         return;
       }
-      levels_[depth_++] = {glm::inverse(t->localRotation()), t->localPosition(), t->localScale()};
+      const engine::Vec3 scale = t->localScale();
+      affine = affine && scale.x != 0.f && scale.y != 0.f && scale.z != 0.f;
+      levels_[depth_++] = {glm::inverse(t->localRotation()), t->localPosition(), scale};
     }
+    if (!affine) return;
+    offset_ = Stepwise(engine::Vec3(0.f));
+    for (int axis = 0; axis < 3; ++axis) {
+      engine::Vec3 unit(0.f);
+      unit[axis] = 1.f;
+      matrix_[axis] = Stepwise(unit) - offset_;
+    }
+    affine_ = true;
   }
   engine::Vec3 operator()(engine::Vec3 p) const {
     if (fallback_) return fallback_->InverseTransformPoint(p);
-    for (int i = depth_ - 1; i >= 0; --i) {
-      const Level& l = levels_[i];
-      const engine::Vec3 d = l.inverseRotation * (p - l.position);
-      p = engine::Vec3(SafeDiv(d.x, l.scale.x), SafeDiv(d.y, l.scale.y), SafeDiv(d.z, l.scale.z));
-    }
-    return p;
+    return affine_ ? matrix_ * p + offset_ : Stepwise(p);
   }
 
  private:
@@ -43,9 +51,20 @@ class ToLocal {
   };
   static constexpr int kMaxDepth = 16;
   static float SafeDiv(float a, float b) { return b == 0.f ? 0.f : a / b; }
+  engine::Vec3 Stepwise(engine::Vec3 p) const {
+    for (int i = depth_ - 1; i >= 0; --i) {
+      const Level& l = levels_[i];
+      const engine::Vec3 d = l.inverseRotation * (p - l.position);
+      p = engine::Vec3(SafeDiv(d.x, l.scale.x), SafeDiv(d.y, l.scale.y), SafeDiv(d.z, l.scale.z));
+    }
+    return p;
+  }
   Level levels_[kMaxDepth];
   int depth_ = 0;
   const engine::Transform* fallback_ = nullptr;  // a deeper chain goes the long way
+  bool affine_ = false;
+  glm::mat3 matrix_{1.f};
+  engine::Vec3 offset_{0.f};
 };
 
 }  // namespace

@@ -36,7 +36,8 @@ bool Mesh::SetTriangles(std::vector<int> triangles) {
 }
 
 void Mesh::RecalculateNormals() {
-  std::vector<Vec3> sums(vertices_.size(), Vec3(0.f));
+  std::vector<Vec3>& sums = normals_;  // summed in place: a mesh redrawn every frame keeps its buffer
+  sums.assign(vertices_.size(), Vec3(0.f));
   for (std::size_t i = 0; i + 2 < triangles_.size(); i += 3) {
     const int a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
     // Unnormalised, so larger faces weigh more.
@@ -49,7 +50,6 @@ void Mesh::RecalculateNormals() {
     const float length = glm::length(n);
     n = length > 0.f ? n / length : Vec3(0.f);
   }
-  normals_ = std::move(sums);
   ++version_;
 }
 
