@@ -3,15 +3,17 @@
 // rename, folder fsync) over a plain write + rename of the already encoded bytes (no fsync);
 // "ratio_synced" is the same against a plain write that fsyncs the file before the rename.
 // On a real disk the two fsyncs dominate; on tmpfs the encoding does. Run with TMPDIR set to
-// pick the file system.
+// pick the file system. Each figure is the median over the iterations.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/storage/storage.h"
 #include "progress/game_data.h"
@@ -93,7 +95,7 @@ void BM_SaveVsPlain(benchmark::State& state) {
   const GameData record = FullRecord();
   const std::string bytes = EncodeSaveFile(record);
   const std::string plainPath = dir.File() + ".plaintarget";
-  double save = 0, atomic = 0, plain = 0, plainSynced = 0;
+  std::vector<double> save, atomic, plain, plainSynced;
   auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -105,18 +107,23 @@ void BM_SaveVsPlain(benchmark::State& state) {
     auto t3 = Clock::now();
     PlainWriteRename(plainPath, bytes, true);
     auto t4 = Clock::now();
-    save += seconds(t0, t1);
-    atomic += seconds(t1, t2);
-    plain += seconds(t2, t3);
-    plainSynced += seconds(t3, t4);
+    save.push_back(seconds(t0, t1));
+    atomic.push_back(seconds(t1, t2));
+    plain.push_back(seconds(t2, t3));
+    plainSynced.push_back(seconds(t3, t4));
   }
-  auto n = static_cast<double>(state.iterations());
-  state.counters["save_us"] = save / n * 1e6;
-  state.counters["atomic_write_us"] = atomic / n * 1e6;
-  state.counters["plain_us"] = plain / n * 1e6;
-  state.counters["plain_synced_us"] = plainSynced / n * 1e6;
-  state.counters["ratio"] = save / plain;
-  state.counters["ratio_synced"] = save / plainSynced;
+  // Medians: a flush now and then waits behind other writers on the disk, on either side.
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double saveMedian = median(save), plainMedian = median(plain), plainSyncedMedian = median(plainSynced);
+  state.counters["save_us"] = saveMedian * 1e6;
+  state.counters["atomic_write_us"] = median(atomic) * 1e6;
+  state.counters["plain_us"] = plainMedian * 1e6;
+  state.counters["plain_synced_us"] = plainSyncedMedian * 1e6;
+  state.counters["ratio"] = saveMedian / plainMedian;
+  state.counters["ratio_synced"] = saveMedian / plainSyncedMedian;
 }
 BENCHMARK(BM_SaveVsPlain)->Unit(benchmark::kMicrosecond);
 
