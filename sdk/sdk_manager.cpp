@@ -72,8 +72,10 @@ SDKInterfaceNoAd* SDKManager::NoAd() { return dynamic_cast<SDKInterfaceNoAd*>(_i
 
 void SDKManager::Update() {
   const engine::Input& input = engine::Input::Of(world());
-  // The phone's back key reads as Escape; the desktop build has no such key to honour.
-  if (world().app().platform() == engine::Platform::Android && input.KeyWentDown("Escape")) Exit();
+  // The phone's back key reads as Escape and its home key as Home; the desktop build has no
+  // such keys to honour.
+  if (world().app().platform() == engine::Platform::Android && (input.KeyWentDown("Escape") || input.KeyWentDown("Home")))
+    Exit();
 }
 
 void SDKManager::OnDestroy() {

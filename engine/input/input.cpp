@@ -6,8 +6,8 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, 11> kNamedKeys = {
-    "Space", "Return", "Escape", "Tab", "Backspace", "Up", "Down", "Left", "Right", "Delete", "Insert"};
+constexpr std::array<std::string_view, 12> kNamedKeys = {
+    "Space", "Return", "Escape", "Tab", "Backspace", "Up", "Down", "Left", "Right", "Delete", "Insert", "Home"};
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

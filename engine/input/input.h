@@ -10,7 +10,8 @@
 //   never lost and "went down" is always seen together with "is held".
 // - The position follows moves whether or not the pointer is held (a mouse hovers).
 // - Keys are named "A".."Z", "0".."9", "Space", "Return", "Escape", "Tab", "Backspace",
-//   "Delete", "Insert", "Up", "Down", "Left", "Right", "F1".."F12"; a name in another
+//   "Delete", "Insert", "Home", "Up", "Down", "Left", "Right", "F1".."F12" (a phone's back
+//   key reads as "Escape" and its home key as "Home"); a name in another
 //   letter case is taken as its canonical name ("space" is "Space").
 // Positions are in pixels with (0, 0) at the bottom-left corner of the screen; the screen is
 // 1080 x 1920 (portrait) until the platform says otherwise.

@@ -36,6 +36,7 @@ std::optional<std::string> KeyName(int key) {
     case GLFW_KEY_BACKSPACE: return "Backspace";
     case GLFW_KEY_DELETE: return "Delete";
     case GLFW_KEY_INSERT: return "Insert";
+    case GLFW_KEY_HOME: return "Home";
     case GLFW_KEY_UP: return "Up";
     case GLFW_KEY_DOWN: return "Down";
     case GLFW_KEY_LEFT: return "Left";

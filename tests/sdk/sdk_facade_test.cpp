@@ -417,23 +417,27 @@ TEST_F(SdkWorld, ANewerToastKeepsThePanelUpForItsOwnTime) {
 struct KeyCase {
   const char* name;
   engine::Platform platform;
+  const char* key;
   Strings reached;
 };
 
-class BackKey : public SdkWorld, public testing::WithParamInterface<KeyCase> {};
+class PhoneKeys : public SdkWorld, public testing::WithParamInterface<KeyCase> {};
 
-TEST_P(BackKey, ExitsOnlyOnThePhone) {
+TEST_P(PhoneKeys, ExitOnlyOnThePhone) {
   world->app().setPlatform(GetParam().platform);
   sdk();
   Step();
-  engine::Input::Of(*world).InjectKeyDown("Escape");
+  engine::Input::Of(*world).InjectKeyDown(GetParam().key);
   Step();
   EXPECT_EQ(Reached(), GetParam().reached);
 }
 
-INSTANTIATE_TEST_SUITE_P(Facade, BackKey,
-                         testing::Values(KeyCase{"Android", engine::Platform::Android, {"Exit"}},
-                                         KeyCase{"Desktop", engine::Platform::LinuxDesktop, {}}),
+INSTANTIATE_TEST_SUITE_P(Facade, PhoneKeys,
+                         testing::Values(KeyCase{"BackOnAndroid", engine::Platform::Android, "Escape", {"Exit"}},
+                                         KeyCase{"HomeOnAndroid", engine::Platform::Android, "Home", {"Exit"}},
+                                         KeyCase{"OtherKeyOnAndroid", engine::Platform::Android, "Space", {}},
+                                         KeyCase{"BackOnDesktop", engine::Platform::LinuxDesktop, "Escape", {}},
+                                         KeyCase{"HomeOnDesktop", engine::Platform::LinuxDesktop, "Home", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
