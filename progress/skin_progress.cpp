@@ -255,8 +255,7 @@ bool GameManagerH::GiveSkinReward(RewardType kind) {
     case RewardType::Skin:
       if (skinManager) skinManager->GiveReward();
       return true;
-    case RewardType::WinScreenProps:
-      engine::Log::Info("WinScreenProps");
+    case RewardType::WinScreenProps:  // logged by the dispatcher, and once more by the completion
       CompleteWinScreenUnlock(true);
       return true;
     case RewardType::WinScreenSkin:
