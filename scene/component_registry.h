@@ -43,12 +43,14 @@ class FieldContext {
   // can `return context.Error(...)`.
   virtual bool Error(const std::string& message) = 0;
   // A scene path ("Canvas/HUD/Timer", "./Body", "..", "Player#Animator"; see scene.h) to an
-  // object, or to a component of it. Null after an error line when it names nothing.
+  // object, or to a component of it. Null after an error line when it names nothing (null
+  // without one when the file that would have made the object failed and said so).
   virtual engine::GameObject* ResolveObject(const nlohmann::json& path) = 0;
   virtual engine::Component* ResolveComponent(const nlohmann::json& path,
                                               const std::function<bool(engine::Component&)>& accepts,
                                               std::string_view wanted) = 0;
-  // Named assets of the scene; null after an error line when unknown.
+  // Named assets of the scene; null after an error line when unknown (null without one when
+  // the name's definition, or the file it was in, already gave its line).
   virtual std::shared_ptr<engine::Material> FindMaterial(const nlohmann::json& nameOrInline) = 0;
   virtual std::shared_ptr<engine::Mesh> FindMesh(const nlohmann::json& name) = 0;
   virtual std::shared_ptr<const engine::AnimatorController> FindController(const nlohmann::json& name) = 0;

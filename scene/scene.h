@@ -45,7 +45,12 @@
 // the progress record is filled from assets/progress; then the objects are activated with
 // their authored flags, so Awake and OnEnable run with references set (execution orders
 // apply at Start). An unknown type, field, path, file or a value of the wrong kind gives one
-// error line naming the file and the object, and the build goes on without that value.
+// error line naming the file and the object, and the build goes on without that value. A file
+// that cannot be opened or is not JSON gives its one line, and what would have come from it
+// stays quiet: references that run out where it would have put its objects (where it was
+// included, or where a template read from it was used), and uses of the templates, materials
+// and animator controllers it would have defined (as for one whose definition was refused), are
+// left unset without a line each.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ struct TemplateSource {
   std::string file;
 };
 
+// Names of a section whose definition already gave its error line: the file it was in could
+// not be read, or the definition was refused. A use of such a name is left unset without a
+// line of its own.
+struct BrokenNames {
+  std::set<std::string, std::less<>> names;
+  bool all = false;  // the whole section's file could not be read
+
+  bool Has(std::string_view name) const { return all || names.find(name) != names.end(); }
+};
+
 // What a scene's objects share: read once, used by the build and by templates placed later.
 struct SceneAssets {
   const ComponentRegistry* registry = nullptr;
@@ -45,7 +56,33 @@ struct SceneAssets {
   std::map<std::string, std::shared_ptr<const engine::AnimatorController>, std::less<>> controllers;
   std::map<std::string, TemplateSource, std::less<>> templates;
   std::map<std::string, json, std::less<>> files;  // parsed files by path
-  std::string baseDir;                              // the root scene file's folder
+  std::set<std::string, std::less<>> failedFiles;  // missing, unreadable or not JSON: reported once
+  std::string baseDir;                             // the root scene file's folder
+
+  BrokenNames brokenMaterials, brokenControllers, brokenTemplates;
+
+  // Where objects are missing because the file that would have made them failed: below these
+  // objects (an include or a template's use that came to nothing), or at the top level.
+  std::vector<engine::Ref<engine::GameObject>> gaps;
+  bool topLevelGap = false;
+
+  void AddGap(engine::Transform* parent) {
+    if (!parent) {
+      topLevelGap = true;
+      return;
+    }
+    std::erase_if(gaps, [](const engine::Ref<engine::GameObject>& g) { return !g; });
+    for (const auto& g : gaps)
+      if (g.get() == &parent->gameObject()) return;
+    gaps.emplace_back(&parent->gameObject());
+  }
+  bool IsGap(const engine::GameObject* object) const {
+    if (!object) return topLevelGap;
+    for (const auto& g : gaps)
+      if (g.get() == object) return true;
+    return false;
+  }
+  bool HasGaps() const { return topLevelGap || !gaps.empty(); }
 };
 
 std::string Relative(const std::string& from, const std::string& name) {
@@ -79,11 +116,15 @@ class Builder {
     return false;
   }
 
+  // The parsed file, or null. A file that cannot be opened, or is not JSON, gives one error
+  // line the first time and is remembered: later reads of it return null quietly.
   const json* ReadFile(const std::string& file, const std::string& from, const std::string& object) {
     auto it = assets_->files.find(file);
     if (it != assets_->files.end()) return &it->second;
+    if (Failed(file)) return nullptr;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
+      assets_->failedFiles.insert(file);
       Error(from, object, "cannot open '" + ShortName(assets_->baseDir, file) + "'");
       return nullptr;
     }
@@ -91,11 +132,14 @@ class Builder {
     text << in.rdbuf();
     json data = json::parse(text.str(), nullptr, false, true);
     if (data.is_discarded()) {
+      assets_->failedFiles.insert(file);
       Error(file, "", "is not valid JSON");
       return nullptr;
     }
     return &assets_->files.emplace(file, std::move(data)).first->second;
   }
+
+  bool Failed(const std::string& file) const { return assets_->failedFiles.count(file) > 0; }
 
   // A section that may be given inline or as a file name.
   const json* Section(const json& root, const char* key, const std::string& file, std::string& sectionFile) {
@@ -137,9 +181,15 @@ class Builder {
           if (IsComment(name)) continue;
           std::string error;
           auto material = MakeMaterial(name, data, error);
-          if (!material) Error(at, "", "material '" + name + "': " + error);
-          else assets_->materials[name] = std::move(material);
+          if (!material) {
+            Error(at, "", "material '" + name + "': " + error);
+            assets_->brokenMaterials.names.insert(name);
+          } else {
+            assets_->materials[name] = std::move(material);
+          }
         }
+    } else if (Failed(at)) {
+      assets_->brokenMaterials.all = true;
     }
     if (const json* controllers = Section(root, "controllers", file, at)) {
       if (!controllers->is_object()) Error(at, "", "\"controllers\" must map names to controllers");
@@ -151,7 +201,10 @@ class Builder {
           if (data.is_string()) {
             source = Relative(at, data.get<std::string>());
             body = ReadFile(source, at, "");
-            if (!body) continue;
+            if (!body) {
+              assets_->brokenControllers.names.insert(name);
+              continue;
+            }
           }
           const std::size_t before = report_.errors.size();
           engine::LogCapture capture;
@@ -163,10 +216,13 @@ class Builder {
               if (e.level == engine::LogLevel::Error) reason = e.text;
             report_.errors.resize(before);
             report_.errors.push_back(reason);
+            assets_->brokenControllers.names.insert(name);
             continue;
           }
           assets_->controllers[name] = std::make_shared<const engine::AnimatorController>(std::move(*controller));
         }
+    } else if (Failed(at)) {
+      assets_->brokenControllers.all = true;
     }
     if (const json* templates = Section(root, "templates", file, at)) {
       if (!templates->is_object()) Error(at, "", "\"templates\" must map names to objects");
@@ -177,15 +233,21 @@ class Builder {
           if (data.is_string()) {
             source.file = Relative(at, data.get<std::string>());
             const json* body = ReadFile(source.file, at, "");
-            if (!body) continue;
+            if (!body) {
+              assets_->brokenTemplates.names.insert(name);
+              continue;
+            }
             source.data = *body;
           }
           if (!source.data.is_object()) {
             Error(source.file, "", "template '" + name + "' must be one object");
+            assets_->brokenTemplates.names.insert(name);
             continue;
           }
           assets_->templates[name] = std::move(source);
         }
+    } else if (Failed(at)) {
+      assets_->brokenTemplates.all = true;
     }
     // The sky names a material (or gives one inline).
     if (auto sky = root.find("sky"); sky != root.end())
@@ -246,7 +308,10 @@ class Builder {
       }
       const std::string included = Relative(file, name.get<std::string>());
       const json* data = ReadFile(included, file, parentPath);
-      if (!data) return;
+      if (!data) {
+        assets_->AddGap(parent);  // the file said what is missing; references into it stay quiet
+        return;
+      }
       if (data->is_array()) BuildList(*data, parent, included, depth + 1);
       else BuildEntry(*data, parent, included, depth + 1);
       return;
@@ -271,7 +336,8 @@ class Builder {
       }
       auto t = assets_->templates.find(use->get<std::string>());
       if (t == assets_->templates.end()) {
-        Error(file, parentPath, "no template named '" + use->get<std::string>() + "'");
+        if (assets_->brokenTemplates.Has(use->get<std::string>())) assets_->AddGap(parent);
+        else Error(file, parentPath, "no template named '" + use->get<std::string>() + "'");
         return nullptr;
       }
       if (depth >= kMaxIncludeDepth) {
@@ -492,7 +558,8 @@ class Builder {
     if (value.is_string()) {
       auto it = assets_->materials.find(value.get<std::string>());
       if (it != assets_->materials.end()) return it->second;
-      Error(file, path, "no material named '" + value.get<std::string>() + "'");
+      if (!assets_->brokenMaterials.Has(value.get<std::string>()))
+        Error(file, path, "no material named '" + value.get<std::string>() + "'");
       return nullptr;
     }
     std::string error;
@@ -537,7 +604,7 @@ class Context final : public FieldContext {
     std::string text = path.get<std::string>();
     if (auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
     engine::GameObject* found = FindPath(text);
-    if (!found) Error("no object at '" + text + "'");
+    if (!found && !StopsAtGap(text)) Error("no object at '" + text + "'");
     return found;
   }
 
@@ -582,6 +649,7 @@ class Context final : public FieldContext {
       auto& controllers = builder_.assets().controllers;
       auto it = controllers.find(name.get<std::string>());
       if (it != controllers.end()) return it->second;
+      if (builder_.assets().brokenControllers.Has(name.get<std::string>())) return nullptr;
     }
     Error("no animator controller named " + name.dump());
     return nullptr;
@@ -608,6 +676,45 @@ class Context final : public FieldContext {
       return found ? &found->gameObject() : nullptr;
     }
     return &at->gameObject();
+  }
+
+  // Whether a path that names nothing runs out where a file that failed would have put objects:
+  // the last object it reaches (or the top level, for its first name) is where that file was
+  // included or a template whose file failed was used. The file's own error line already says
+  // what is missing, so such a reference is left unset without one of its own. Any other path
+  // that names nothing is an authoring mistake and gets its line.
+  bool StopsAtGap(const std::string& text) {
+    const SceneAssets& assets = builder_.assets();
+    if (!assets.HasGaps() || text.empty()) return false;
+    std::string_view rest = text;
+    auto take = [&rest] {
+      const std::string_view part = rest.substr(0, rest.find('/'));
+      rest = part.size() < rest.size() ? rest.substr(part.size() + 1) : std::string_view();
+      return part;
+    };
+    // As FindPath reads a path: a root's name or leading "." and ".." steps, then child names.
+    engine::Transform* at = nullptr;
+    if (text[0] != '.') {
+      while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+      engine::GameObject* root = builder_.world().Find(take());
+      if (!root) return assets.IsGap(nullptr);
+      at = &root->transform();
+    } else {
+      at = &object().transform();
+      for (std::string_view step = rest.substr(0, rest.find('/')); step == "." || step == "..";
+           step = rest.substr(0, rest.find('/'))) {
+        take();
+        if (step == ".." && !(at = at->parent())) return false;
+      }
+    }
+    while (!rest.empty()) {
+      const std::string_view part = take();
+      if (part.empty()) continue;
+      engine::Transform* child = at->Find(part);
+      if (!child) break;
+      at = child;
+    }
+    return assets.IsGap(&at->gameObject());
   }
 
  private:
@@ -736,6 +843,8 @@ SceneBuild LoadScene(engine::World& world, const std::string& file, const LoadOp
   std::string objectsFile;
   if (const json* objects = builder.Section(*root, "objects", file, objectsFile))
     builder.BuildList(*objects, nullptr, objectsFile, 0);
+  else if (builder.Failed(objectsFile))
+    assets->AddGap(nullptr);
   builder.ResolveReferences();
   if (options.beforeActivation) options.beforeActivation(world, report);
   builder.Activate();

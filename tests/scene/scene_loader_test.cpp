@@ -392,6 +392,139 @@ TEST_F(SceneLoaderTest, BrokenJsonAndIncludeLoopsAreErrorsNotCrashes) {
   EXPECT_NE(world_.Find("Other"), nullptr);
 }
 
+// A scene file that cannot be read gives one error line naming it. What would have come from
+// it is left unset without a line each: references into the objects it would have made (at
+// the top level, below the object that includes it, below a template's use), and uses of the
+// materials, controllers and templates it would have defined. A bad reference into a file
+// that did load still gets its own line.
+struct FailedFileCase {
+  const char* name;
+  const char* file;  // removed, or made not JSON
+  bool unparseable;
+  const char* line;  // in its one error line
+};
+
+class SceneLoaderFailedFileTest : public SceneLoaderTest, public ::testing::WithParamInterface<FailedFileCase> {
+ protected:
+  void WriteScene() {
+    Write("scene.json", R"({
+      "materials": "materials.json",
+      "controllers": {"walk": "walk.json"},
+      "templates": {"Box": "box.json"},
+      "objects": [
+        {"include": "menu.json"},
+        {"name": "Holder", "children": [{"include": "part.json"}, {"use": "Box", "name": "Crate"}]},
+        {"name": "Spare", "children": [{"include": "part.json"}]},
+        {"name": "A", "components": [
+          {"type": "Probe", "fields": {"target": "Menu/Button", "effects": {"childrenOf": "Menu"},
+                                       "items": ["Holder/Part", "Spare/Part/Tip", "Holder/Crate/Lid", "Other"]}},
+          {"type": "MeshRenderer", "fields": {"material": "red"}},
+          {"type": "Animator", "fields": {"controller": "walk"}}]},
+        {"name": "Other", "components": [{"type": "Probe", "fields": {"target": "./Typo", "items": ["A/Nope"]}}]}
+      ]})");
+    Write("materials.json", R"({"red": {"color": "#ff0000ff"}})");
+    Write("walk.json", R"({"name": "walk", "entry": "Walk", "states": [{"name": "Walk", "length": 1}]})");
+    Write("box.json", R"({"name": "Box", "children": [{"name": "Lid"}]})");
+    Write("menu.json", R"({"name": "Menu", "children": [
+        {"name": "Button", "components": [{"type": "ParticleSystem"}]},
+        {"name": "Glow", "components": [{"type": "ParticleSystem"}]}]})");
+    Write("part.json", R"({"name": "Part", "children": [{"name": "Tip"}]})");
+  }
+};
+
+TEST_P(SceneLoaderFailedFileTest, GivesOneLineAndLeavesWhatItWouldHaveMadeUnsetQuietly) {
+  const FailedFileCase& c = GetParam();
+  WriteScene();
+  if (c.unparseable) Write(c.file, R"({"name": )");
+  else fs::remove(dir_ / c.file);
+  engine::LogCapture log;
+  auto build = Load();
+
+  // The file's line, then the two typos of "Other", each on its own line (fields in key order).
+  ASSERT_EQ(build.errors.size(), 3u) << ::testing::PrintToString(build.errors);
+  EXPECT_NE(build.errors[0].find(c.line), std::string::npos) << build.errors[0];
+  EXPECT_NE(build.errors[1].find("object 'Other': Probe.items: no object at 'A/Nope'"), std::string::npos)
+      << build.errors[1];
+  EXPECT_NE(build.errors[2].find("object 'Other': Probe.target: no object at './Typo'"), std::string::npos)
+      << build.errors[2];
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 3);
+
+  // Everything that did not come from the failed file is in place.
+  const std::string failed = c.file;
+  auto* probe = Get<Probe>("A");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->target.get() != nullptr, failed != "menu.json");
+  EXPECT_EQ(probe->effects.size(), failed == "menu.json" ? 0u : 2u);
+  std::vector<std::string> items;
+  for (const auto& item : probe->items) items.push_back(item ? item->path() : "null");
+  std::vector<std::string> expected;
+  if (failed != "part.json") expected.insert(expected.end(), {"Holder/Part", "Spare/Part/Tip"});
+  if (failed != "box.json") expected.push_back("Holder/Crate/Lid");
+  expected.push_back("Other");
+  EXPECT_EQ(items, expected);
+  EXPECT_EQ(world_.Find("Holder/Crate") != nullptr, failed != "box.json");
+  EXPECT_EQ(Get<engine::MeshRenderer>("A")->sharedMaterial() != nullptr, failed != "materials.json");
+  EXPECT_EQ(Get<engine::Animator>("A")->controller() != nullptr, failed != "walk.json");
+  EXPECT_NE(world_.Find("Other"), nullptr);
+}
+
+const FailedFileCase kFailedFiles[] = {
+    {"TopLevelInclude", "menu.json", false, "scene.json: cannot open 'menu.json'"},
+    {"IncludedTwice", "part.json", false, "scene.json: object 'Holder': cannot open 'part.json'"},
+    {"TemplateFile", "box.json", false, "scene.json: cannot open 'box.json'"},
+    {"MaterialsSection", "materials.json", false, "scene.json: cannot open 'materials.json'"},
+    {"ControllerFile", "walk.json", false, "scene.json: cannot open 'walk.json'"},
+    {"TopLevelIncludeNotJson", "menu.json", true, "menu.json: is not valid JSON"},
+    {"IncludedTwiceNotJson", "part.json", true, "part.json: is not valid JSON"},
+    {"TemplateFileNotJson", "box.json", true, "box.json: is not valid JSON"},
+    {"MaterialsSectionNotJson", "materials.json", true, "materials.json: is not valid JSON"},
+    {"ControllerFileNotJson", "walk.json", true, "walk.json: is not valid JSON"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, SceneLoaderFailedFileTest, ::testing::ValuesIn(kFailedFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneLoaderTest, AMissingObjectsFileLeavesTopLevelReferencesQuietButNotTheOthers) {
+  // The objects section comes from a file that is missing: every path at the top level may
+  // have been one of its objects; a path below an object of the scene file itself may not.
+  Write("scene.json", R"({"templates": {"Holder": {"name": "Holder", "components": [
+      {"type": "Probe", "fields": {"target": "Anything", "items": ["./Missing"]}}]}},
+      "objects": "objects.json"})");
+  auto build = Load();
+  ASSERT_EQ(build.errors.size(), 1u) << ::testing::PrintToString(build.errors);
+  EXPECT_NE(build.errors[0].find("cannot open 'objects.json'"), std::string::npos) << build.errors[0];
+  engine::LogCapture log;
+  GameObject* holder = world_.Instantiate("Holder", engine::Vec3(0), engine::QuatIdentity());
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->GetComponent<Probe>()->target.get(), nullptr);
+  EXPECT_EQ(log.CountContaining("no object at 'Anything'"), 0);
+  EXPECT_EQ(log.CountContaining("no object at './Missing'"), 1);
+}
+
+TEST_F(SceneLoaderTest, ARefusedDefinitionGivesOneLineAndItsUsesStayQuiet) {
+  Write("scene.json", R"({
+    "materials": {"bad": {"color": "not a colour"}},
+    "controllers": {"broken": 5},
+    "templates": {"Flat": 5},
+    "objects": [
+      {"name": "A", "components": [{"type": "MeshRenderer", "fields": {"material": "bad"}},
+                                   {"type": "Animator", "fields": {"controller": "broken"}}],
+       "children": [{"use": "Flat", "name": "One"}, {"use": "Flat", "name": "Two"}]},
+      {"name": "B", "components": [{"type": "MeshRenderer", "fields": {"material": "bad"}},
+                                   {"type": "Probe", "fields": {"items": ["A/One", "A/Two"]}}]},
+      {"name": "C", "components": [{"type": "MeshRenderer", "fields": {"material": "gold"}}]}
+    ]})");
+  auto build = Load();
+  // One line per refused definition, and one for the material that is not defined at all.
+  ASSERT_EQ(build.errors.size(), 4u) << ::testing::PrintToString(build.errors);
+  EXPECT_NE(build.errors[0].find("material 'bad'"), std::string::npos) << build.errors[0];
+  EXPECT_NE(build.errors[2].find("template 'Flat' must be one object"), std::string::npos) << build.errors[2];
+  EXPECT_NE(build.errors[3].find("object 'C': no material named 'gold'"), std::string::npos) << build.errors[3];
+  EXPECT_EQ(Get<engine::MeshRenderer>("B")->sharedMaterial(), nullptr);
+  EXPECT_EQ(Get<engine::Animator>("A")->controller(), nullptr);
+  EXPECT_TRUE(Get<Probe>("B")->items.empty());
+}
+
 TEST_F(SceneLoaderTest, LayerMaskValues) {
   Write("scene.json", R"({"layers": {"Target": 8, "Obstacle": 10}, "objects": [
       {"name": "A", "components": [{"type": "Probe", "fields": {"count": {"layers": ["Target", "Obstacle"]}}}]}]})");
