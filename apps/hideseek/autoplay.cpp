@@ -334,7 +334,12 @@ class Bot final : public runner::AutoplayDriver {
         out_(*setup.out),
         step_(1.0 / (setup.fps > 0 ? setup.fps : 60)),
         steadyFrames_(FramesFor(kSteadySeconds)),
-        planFrames_(FramesFor(kPlanSeconds)) {}
+        planFrames_(FramesFor(kPlanSeconds)) {
+    // Named before the game manager is there, so an error line can say what never came.
+    hideButton_.name = "StartCanvas/SelectButton/HideButton";
+    seekButton_.name = "StartCanvas/SelectButton/SeekButton";
+    randomButton_.name = "StartCanvas/SelectButton/RandomButton";
+  }
 
   runner::AutoplayTally tally() const override { return tally_; }
 
