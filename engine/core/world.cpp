@@ -87,7 +87,9 @@ bool World::HasTemplate(std::string_view name) const { return templates_.find(na
 GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
   auto it = templates_.find(templateName);
   if (it == templates_.end()) {
-    Log::Error("no template named '" + std::string(templateName) + "'");
+    // Once per name: a game that places the missing one on every catch would repeat it.
+    if (missingTemplates_.emplace(templateName).second)
+      Log::Error("no template named '" + std::string(templateName) + "'");
     return nullptr;
   }
   GameObject& object = it->second(*this);

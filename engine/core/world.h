@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,7 +106,7 @@ class World {
   using Builder = std::function<GameObject&(World&)>;
   void RegisterTemplate(std::string name, Builder builder);
   bool HasTemplate(std::string_view name) const;
-  // Null (and one error line) for an unknown template.
+  // Null for an unknown template, with one error line the first time a name is asked for.
   GameObject* Instantiate(std::string_view templateName, Vec3 position, Quat rotation,
                           Transform* parent = nullptr);
 
@@ -198,6 +199,7 @@ class World {
   bool tearingDown_ = false;
 
   std::map<std::string, Builder, std::less<>> templates_;
+  std::set<std::string, std::less<>> missingTemplates_;  // names Instantiate has reported
   std::vector<std::function<void()>> singletonClearers_;
   std::map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
   std::vector<WorldSystem*> systemOrder_;

@@ -209,8 +209,11 @@ TEST(World, InstantiatePlacesATemplate) {
   LogCapture log;
   Log::SetStderrEnabled(false);
   EXPECT_EQ(world.Instantiate("Nope", Vec3(0), QuatIdentity()), nullptr);
+  EXPECT_EQ(world.Instantiate("Nope", Vec3(0), QuatIdentity()), nullptr);
+  EXPECT_EQ(world.Instantiate("Gone", Vec3(0), QuatIdentity()), nullptr);
   Log::SetStderrEnabled(true);
-  EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+  EXPECT_EQ(log.Count("no template named 'Nope'"), 1) << "said once, not at every placing";
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 2);
 }
 
 TEST(Transform, WorldAndLocalComposeThroughParents) {
