@@ -265,7 +265,8 @@ struct RenderRequest {
 };
 
 // The requests of the current frame (older frames are dropped as a new frame's first request
-// arrives), which the window renderer serves after frame step 9.
+// arrives). Recorded only: no scene object asks for a depth render today, and the window
+// renderer does not draw them yet.
 class RenderRequests final : public WorldSystem {
  public:
   explicit RenderRequests(World& world) : world_(world) {}
