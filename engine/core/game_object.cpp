@@ -10,7 +10,9 @@ GameObject::GameObject(World& world, std::string name)
 GameObject::~GameObject() = default;
 
 void GameObject::setLayer(int layer) {
-  if (layer >= 0 && layer < 32) layer_ = layer;
+  if (layer < 0 || layer >= 32 || layer == layer_) return;
+  layer_ = layer;
+  ++world_->layerChanges_;
 }
 
 std::string GameObject::path() const {

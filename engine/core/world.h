@@ -157,6 +157,8 @@ class World {
   RoutineScheduler& routines() { return routines_; }
   StoredSettings* settings() const { return settings_; }
   bool tearingDown() const { return tearingDown_; }
+  // Grows whenever an object changes layer: what a system that keeps layers at hand checks.
+  std::uint64_t layerChanges() const { return layerChanges_; }
 
   // Runs a callback at an engine boundary: an exception is logged with `what` (usually
   // "Update of Type on 'object'") and swallowed.
@@ -197,6 +199,7 @@ class World {
   std::vector<Component*> pendingComponents_;
   std::uint64_t nextSequence_ = 1;
   bool tearingDown_ = false;
+  std::uint64_t layerChanges_ = 0;
 
   std::map<std::string, Builder, std::less<>> templates_;
   std::set<std::string, std::less<>> missingTemplates_;  // names Instantiate has reported

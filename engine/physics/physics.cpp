@@ -214,6 +214,21 @@ struct Physics::Impl {
     if (dirty) Rebuild();
   }
 
+  // The layers of the statics in the grid as they stand (a static that left since may still
+  // count): a query whose mask misses them all need not look at the grid.
+  std::uint32_t staticLayers = 0;
+  std::uint64_t staticLayersAt = ~std::uint64_t{0};  // world.layerChanges() when counted
+  bool StaticsOnMask(std::uint32_t mask) {
+    if (staticLayersAt != world.layerChanges()) {
+      staticLayers = 0;
+      for (std::uint32_t i : grid.members)
+        if (tags[i].place == Place::Grid && entries[i].collider)
+          staticLayers |= 1u << entries[i].collider->gameObject().layer();
+      staticLayersAt = world.layerChanges();
+    }
+    return (mask & staticLayers) != 0;
+  }
+
   std::uint32_t NextStamp() {
     if (++stamp == 0) {
       for (Tag& t : tags) t.stamp = 0;
@@ -245,6 +260,7 @@ struct Physics::Impl {
   void Rebuild() {
     dirty = false;
     ++generation;
+    staticLayersAt = ~std::uint64_t{0};
     std::size_t w = 0;
     for (std::size_t r = 0; r < entries.size(); ++r) {
       if (!entries[r].collider) continue;
@@ -447,7 +463,7 @@ struct Physics::Impl {
       if (LivePasses(r, mask, triggers)) RayTest(entries[r.index], LiveShape(r), q, best);
     if (!broadPhase) {
       for (const Item& it : grid.shaped) RayStatic(it, q, best);
-    } else {
+    } else if (StaticsOnMask(mask)) {
       for (const Item& it : grid.large) RayStatic(it, q, best);
       if (grid.hasCells()) RayCells(q, best);
     }
@@ -533,7 +549,7 @@ struct Physics::Impl {
         if (f.OnArc(static_cast<float>(k)) <= f.arcSpan) take(o + r * axes[k]);
       around = Aabb{Vec3(lo.x, o.y - r, lo.z) - Vec3(kInsideSlack), Vec3(hi.x, o.y + r, hi.z) + Vec3(kInsideSlack)};
     }
-    ForEachStatic(around, [&](std::uint32_t i, Entry& e) {
+    if (StaticsOnMask(f.mask)) ForEachStatic(around, [&](std::uint32_t i, Entry& e) {
       if (!Passes(*e.collider, f.mask, f.triggers)) return;
       const Item it{e.shape.bounds, i};
       // The footprint on the ground: the bounds, or for a box turned about the vertical
@@ -647,9 +663,10 @@ struct Physics::Impl {
     query.radius = radius;
     query.bounds = Aabb{c - Vec3(radius), c + Vec3(radius)};
     found.clear();
-    ForEachStatic(query.bounds, [&](std::uint32_t i, Entry& e) {
-      if (Passes(*e.collider, mask, triggers) && shapes::ShapesOverlap(query, e.shape)) found.push_back(i);
-    });
+    if (!broadPhase || StaticsOnMask(mask))
+      ForEachStatic(query.bounds, [&](std::uint32_t i, Entry& e) {
+        if (Passes(*e.collider, mask, triggers) && shapes::ShapesOverlap(query, e.shape)) found.push_back(i);
+      });
     for (LiveRef& r : live)
       if (LivePasses(r, mask, triggers) && shapes::ShapesOverlap(query, LiveShape(r))) found.push_back(r.index);
     std::sort(found.begin(), found.end());

@@ -162,6 +162,28 @@ TEST_F(BroadPhase, RayFanAfterARebuildAndUnaimed) {
   EXPECT_EQ(hit.collider->name(), "crate");
 }
 
+// A query on a layer no static is on skips the grid; a static moved onto that layer is found
+// at once, with no physics step between, by rays, fans and overlaps alike.
+TEST_F(BroadPhase, AStaticThatChangesLayerIsFoundOnItsNewLayerAtOnce) {
+  world.layers().Define(8, "Obstacle");
+  world.layers().Define(9, "Target");
+  BoxCollider& wall = Box("wall", {5, 0, 0});
+  wall.gameObject().setLayer(8);
+  const std::uint32_t target = 1u << 9;
+  RaycastHit hit;
+  EXPECT_FALSE(physics.Raycast({0, 0, 0}, {1, 0, 0}, 50.f, target, &hit));
+  EXPECT_TRUE(physics.OverlapSphere({5, 0, 0}, 1.f, target).empty());
+  wall.gameObject().setLayer(9);
+  ASSERT_TRUE(physics.Raycast({0, 0, 0}, {1, 0, 0}, 50.f, target, &hit));
+  EXPECT_EQ(hit.collider, &wall);
+  EXPECT_EQ(physics.OverlapSphere({5, 0, 0}, 1.f, target).size(), 1u);
+  RayFan fan;
+  fan.AimArc(physics, {0, 0, 0}, 50.f, {1, 0, 0}, 30.f, target);
+  EXPECT_TRUE(fan.Raycast({1, 0, 0}));
+  wall.gameObject().setLayer(8);
+  EXPECT_FALSE(physics.Raycast({0, 0, 0}, {1, 0, 0}, 50.f, target, &hit));
+}
+
 TEST_F(BroadPhase, StillAgreesAfterCodeMovesStaticsAndTheStepNoticesIt) {
   BuildRandomLayout();
   Frames(1);
