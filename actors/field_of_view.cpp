@@ -136,9 +136,8 @@ void FieldOfView::FindVisibleTargets() {
 FieldOfView::ViewCastInfo FieldOfView::ViewCast(float globalAngle) {
   ++rays_;
   const engine::Vec3 dir = DirFromAngle(globalAngle);
-  engine::RaycastHit hit;
-  if (fan_.Raycast(dir, &hit))
-    return ViewCastInfo{true, hit.point, hit.distance, globalAngle};
+  float distance = 0.f;
+  if (fan_.Raycast(dir, distance)) return ViewCastInfo{true, castOrigin_ + dir * distance, distance, globalAngle};
   return ViewCastInfo{false, castOrigin_ + dir * viewRadius, viewRadius, globalAngle};
 }
 

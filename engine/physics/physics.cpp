@@ -621,7 +621,7 @@ struct Physics::Impl {
 
   // Raycast, with the statics taken from the fan's bin instead of the grid; nullopt when the
   // fan cannot answer this ray.
-  std::optional<bool> FanRaycast(const FanLists& f, Vec3 d, RaycastHit* hit) {
+  std::optional<bool> FanRaycast(const FanLists& f, Vec3 d, RaycastHit* hit, float* distance = nullptr) {
     if (!f.aimed || dirty || f.generation != generation || d.y != 0.f) return std::nullopt;
     const float onArc = f.OnArc(DiamondAngle(d.x, d.z));
     if (onArc > f.arcSpan) return std::nullopt;
@@ -642,6 +642,7 @@ struct Physics::Impl {
       RayStatic(n.item, q, best);
     }
     if (!best.collider) return false;
+    if (distance) *distance = best.distance;
     if (hit) {
       hit->distance = best.distance;
       hit->point = o + best.distance * d;
@@ -968,6 +969,17 @@ bool RayFan::Raycast(Vec3 direction, RaycastHit* hit) {
   if (!physics_) return false;
   if (std::optional<bool> answer = physics_->impl_->FanRaycast(*lists_, direction, hit)) return *answer;
   return physics_->Raycast(lists_->origin, direction, lists_->maxDistance, lists_->mask, hit, lists_->triggers);
+}
+
+bool RayFan::Raycast(Vec3 direction, float& distance) {
+  if (!physics_) return false;
+  if (std::optional<bool> answer = physics_->impl_->FanRaycast(*lists_, direction, nullptr, &distance))
+    return *answer;
+  RaycastHit hit;
+  if (!physics_->Raycast(lists_->origin, direction, lists_->maxDistance, lists_->mask, &hit, lists_->triggers))
+    return false;
+  distance = hit.distance;
+  return true;
 }
 
 void Physics::setBroadPhaseEnabled(bool enabled) { impl_->broadPhase = enabled; }

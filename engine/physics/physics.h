@@ -254,6 +254,8 @@ class RayFan {
   void AimArc(Physics& physics, Vec3 origin, float maxDistance, Vec3 towards, float halfAngleDegrees,
               std::uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
   bool Raycast(Vec3 direction, RaycastHit* hit = nullptr);
+  // The hit's distance alone (set only on a hit): no point, normal or collider to work out.
+  bool Raycast(Vec3 direction, float& distance);
 
   struct Lists;
 

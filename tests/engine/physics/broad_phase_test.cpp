@@ -142,6 +142,9 @@ TEST_F(BroadPhase, RayFanAnswersAsRaycast) {
       EXPECT_EQ(byFan.distance, byRay.distance) << "origin " << o << " ray " << r;
       EXPECT_EQ(byFan.point, byRay.point);
       EXPECT_EQ(byFan.normal, byRay.normal);
+      float distance = -1.f;
+      EXPECT_TRUE(fan.Raycast(dir, distance));
+      EXPECT_EQ(distance, byRay.distance);
     }
   }
   EXPECT_GT(hits, rays / 4);  // dense enough that many rays end on something
