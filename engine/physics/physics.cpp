@@ -467,6 +467,11 @@ struct Physics::Impl {
       for (const Item& it : grid.large) RayStatic(it, q, best);
       if (grid.hasCells()) RayCells(q, best);
     }
+    return Answer(best, o, d, hit);
+  }
+
+  // A query's answer from its best hit, along the unit direction `d` from `o`.
+  static bool Answer(const RayBest& best, Vec3 o, Vec3 d, RaycastHit* hit) {
     if (!best.collider) return false;
     if (hit) {
       hit->distance = best.distance;
@@ -641,15 +646,8 @@ struct Physics::Impl {
       if (n.near > best.distance) break;  // this one and all after it lie beyond the best hit
       RayStatic(n.item, q, best);
     }
-    if (!best.collider) return false;
-    if (distance) *distance = best.distance;
-    if (hit) {
-      hit->distance = best.distance;
-      hit->point = o + best.distance * d;
-      hit->normal = best.faceBox ? FaceNormal(*best.faceBox, hit->point) : best.normal;
-      hit->collider = best.collider;
-    }
-    return true;
+    if (best.collider && distance) *distance = best.distance;
+    return Answer(best, o, d, hit);
   }
 
   // ---- Overlap ----
