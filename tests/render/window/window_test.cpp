@@ -325,12 +325,10 @@ TEST_F(WindowApp, TheGameStartsInAWindow) {
   const Picture shot = Load(File("game.png"));
   ExpectNotBlank(shot);
   const auto texts = nlohmann::json::parse(ReadFile(File("texts.json")));
-  // Once the game's scene is in, its start screen shows the level caption.
-  if (const nlohmann::json* caption = FindText(texts, "关卡 ")) {
-    ExpectTextIn(shot, (*caption)["rect"], (*caption)["color"]);
-  } else {
-    RecordProperty("caption", "the scene shows no level caption yet");
-  }
+  // Five seconds in, past the loading screen: the start screen shows the level caption, drawn.
+  const nlohmann::json* caption = FindText(texts, "关卡 1");
+  ASSERT_NE(caption, nullptr) << texts.dump();
+  ExpectTextIn(shot, (*caption)["rect"], (*caption)["color"]);
 }
 
 TEST_F(WindowApp, ALandscapeWindowShowsAPortraitScreen) {
