@@ -550,5 +550,23 @@ TEST_F(TwinWorld, TheTwinsEndStopsAndSwitchesOffItsAgentEvenWhenItWasOff) {
   EXPECT_EQ(twinAgent()->speed, 0.f);
 }
 
+// The twin steered by the user takes a speed power-up for +3 (the main seeker's is +5), for
+// the same eight seconds.
+TEST_F(TwinWorld, TheTwinsSpeedPowerUpAddsThree) {
+  twin->playerState = Seeker::EnemyPlayer::PLAYER;
+  twin->speed = 20;
+  GameObject& pickup = world.CreateObject("SpeedPickup");
+  GameObject& volume = world.CreateObject("SpeedPower", &pickup.transform());
+  volume.transform().setPosition(twinObject->transform().position() + Vec3(0.f, 1.f, 0.5f));
+  auto& sphere = volume.AddComponent<SphereCollider>();
+  sphere.isTrigger = true;
+  sphere.radius = 0.6f;
+  Step();
+  EXPECT_FALSE(pickup.activeSelf());
+  EXPECT_EQ(twin->speed, 23);
+  Step(Frames(8.f));
+  EXPECT_EQ(twin->speed, 20);
+}
+
 }  // namespace
 }  // namespace seeker_test
