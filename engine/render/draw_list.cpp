@@ -430,9 +430,10 @@ Vec3 ProjectToScreen(const SceneCamera& camera, Vec3 world, Vec2 screen) {
 }
 
 std::shared_ptr<const ViewArea> ViewAreaOf(const Material* material) {
-  if (!material || !HasParam(*material, "_ViewSpaceMatrix")) return nullptr;
+  if (!material) return nullptr;
+  // The texture first: a look-up by id, cheap for the many materials that are no view area.
   auto depth = std::dynamic_pointer_cast<const RenderTexture>(material->GetTexture("_ViewDepthTexture"));
-  if (!depth || depth->format() != RenderTextureFormat::Depth) return nullptr;
+  if (!depth || depth->format() != RenderTextureFormat::Depth || !HasParam(*material, "_ViewSpaceMatrix")) return nullptr;
   auto area = std::make_shared<ViewArea>();
   area->depth = std::move(depth);
   area->viewSpace = material->GetMatrix("_ViewSpaceMatrix");
