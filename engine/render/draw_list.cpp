@@ -32,9 +32,12 @@ bool Contains(const std::string& haystack, std::string_view needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
-bool HasColor(const Material& m, std::string_view name) {
+// Set by name, or by its id alone.
+bool HasParam(const Material& m, std::string_view name) {
+  std::string byId = std::to_string(ShaderProperty::ToId(name));
+  byId.insert(byId.begin(), '#');
   for (const std::string& p : m.ParameterNames())
-    if (p == name) return true;
+    if (p == name || p == byId) return true;
   return false;
 }
 
@@ -42,7 +45,7 @@ bool HasColor(const Material& m, std::string_view name) {
 bool FindColor(const Material* m, std::initializer_list<std::string_view> names, Vec4& out) {
   if (!m) return false;
   for (std::string_view n : names)
-    if (HasColor(*m, n)) {
+    if (HasParam(*m, n)) {
       out = m->GetColor(n);
       return true;
     }
@@ -130,9 +133,11 @@ struct Gatherer {
     }
     d.model = model;
     const Material* material = renderer.sharedMaterial().get();
-    const bool viewMesh = mesh->name == "View Mesh";
+    d.viewArea = ViewAreaOf(material);
+    const bool viewMesh = mesh->name == "View Mesh" || d.viewArea;
     Vec4 color = viewMesh ? kViewMeshColor : kDefaultColor;
     FindColor(material, {"_Color", "_BaseColor"}, color);
+    if (d.viewArea && color.a >= 0.999f) color.a = kViewMeshColor.a;
     d.color = glm::clamp(color, Vec4(0.f), Vec4(4.f, 4.f, 4.f, 1.f));
     if (d.color.a <= 0.002f) return;
     d.bounds = TransformBounds(d.primitive == Primitive::None ? MeshBounds(*mesh) : PrimitiveBounds(d.primitive), model);
@@ -208,7 +213,10 @@ struct Gatherer {
     }
     const Mat4 plain = plainParent * LocalMatrix(object, {}, nullptr);
     const MeshFilter* filter = object.GetComponent<MeshFilter>();
-    const bool unposed = filter && filter->mesh && filter->mesh->name == "View Mesh";
+    bool unposed = filter && filter->mesh && filter->mesh->name == "View Mesh";
+    if (filter && !unposed)
+      for (const MeshRenderer* r : object.GetComponents<MeshRenderer>())
+        if (ViewAreaOf(r->sharedMaterial().get())) unposed = true;
     const Mat4 model = unposed ? plain : parent * LocalMatrix(object, context, ownPose);
     if (ownPose) context.pose = ownPose;
 
@@ -229,7 +237,7 @@ struct Gatherer {
       Bounds b;
       for (std::size_t i = opaqueBefore; i < list.opaque.size(); ++i) b.Add(list.opaque[i].bounds);
       for (std::size_t i = translucentBefore; i < list.translucent.size(); ++i)
-        if (list.translucent[i].mesh == nullptr) b.Add(list.translucent[i].bounds);
+        if (list.translucent[i].mesh == nullptr && !list.translucent[i].viewArea) b.Add(list.translucent[i].bounds);
       if (!b.empty) {
         const float lift = ownPose ? ownPose->bob : 0.f;
         ShadowDraw s;
@@ -395,6 +403,17 @@ DrawList CollectScene(World& world, const PoseClock& clock, Vec2 screen) {
     if (FindColor(&m, {"_HorizonColor"}, c)) list.sky.horizon = Vec3(c);
     if (FindColor(&m, {"_GroundColor"}, c)) list.sky.ground = Vec3(c);
   }
+  if (const RenderRequests* requests = world.FindSystem<RenderRequests>()) {
+    for (const RenderRequest& r : requests->thisFrame()) {
+      const RenderCamera* camera = r.camera.get();
+      if (!camera || !r.target || r.target->format() != RenderTextureFormat::Depth) continue;
+      DepthRender render{r.target, camera->worldToCameraMatrix(), camera->projectionMatrix()};
+      auto same = std::find_if(list.depthRenders.begin(), list.depthRenders.end(),
+                               [&](const DepthRender& d) { return d.target == r.target; });
+      if (same != list.depthRenders.end()) *same = std::move(render);
+      else list.depthRenders.push_back(std::move(render));
+    }
+  }
   Gatherer g{world, clock, list, screen.y};
   for (GameObject* root : world.roots()) g.Visit(*root, Mat4(1.f), Mat4(1.f), {});
   std::stable_sort(list.translucent.begin(), list.translucent.end(),
@@ -408,6 +427,58 @@ Vec3 ProjectToScreen(const SceneCamera& camera, Vec3 world, Vec2 screen) {
   const float w = std::fabs(clip.w) < 1e-6f ? 1e-6f : clip.w;
   const Vec2 ndc = Vec2(clip.x, clip.y) / w;
   return Vec3((ndc.x + 1.f) * 0.5f * screen.x, (ndc.y + 1.f) * 0.5f * screen.y, -view.z);
+}
+
+std::shared_ptr<const ViewArea> ViewAreaOf(const Material* material) {
+  if (!material) return nullptr;
+  // The texture first: a look-up by id, cheap for the many materials that are no view area.
+  auto depth = std::dynamic_pointer_cast<const RenderTexture>(material->GetTexture("_ViewDepthTexture"));
+  if (!depth || depth->format() != RenderTextureFormat::Depth || !HasParam(*material, "_ViewSpaceMatrix")) return nullptr;
+  auto area = std::make_shared<ViewArea>();
+  area->depth = std::move(depth);
+  area->viewSpace = material->GetMatrix("_ViewSpaceMatrix");
+  if (HasParam(*material, "_ViewAngle")) area->angleDeg = material->GetFloat("_ViewAngle");
+  return area;
+}
+
+// The matrix is a perspective projection times a rigid world-to-camera matrix, so its rows
+// are: x = sx * (camera x), z = a * (camera z) + b, w = -(camera z).
+ViewProjectionParts SplitViewSpace(const Mat4& m) {
+  auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+  const Vec4 x = row(0), z = row(2), w = row(3);
+  ViewProjectionParts parts;
+  parts.scaleX = glm::length(Vec3(x));
+  const float wLength2 = glm::dot(Vec3(w), Vec3(w));
+  if (wLength2 < 1e-12f) return parts;
+  parts.a = -glm::dot(Vec3(z), Vec3(w)) / wLength2;
+  parts.b = z.w + parts.a * w.w;
+  return parts;
+}
+
+float StoredDistance(const Mat4& viewSpace, float storedDepth) {
+  const ViewProjectionParts p = SplitViewSpace(viewSpace);
+  const float denominator = 2.f * storedDepth - 1.f + p.a;
+  return std::fabs(denominator) < 1e-12f ? 1e30f : p.b / denominator;
+}
+
+ViewSample SampleView(const ViewArea& area, Vec3 world) {
+  ViewSample s;
+  const Vec4 clip = area.viewSpace * Vec4(world, 1.f);
+  s.distance = clip.w;
+  if (clip.w <= 1e-6f) return s;
+  const Vec3 ndc = Vec3(clip) / clip.w;
+  s.uv = Vec2(ndc) * 0.5f + 0.5f;
+  s.inVolume = std::fabs(ndc.x) <= 1.f && std::fabs(ndc.y) <= 1.f && std::fabs(ndc.z) <= 1.f;
+  const float half = 0.5f * glm::radians(area.angleDeg);
+  const float scaleX = SplitViewSpace(area.viewSpace).scaleX;
+  s.inAngle = half >= 0.5f * std::numbers::pi_v<float> || (scaleX > 0.f && std::fabs(ndc.x) / scaleX <= std::tan(half));
+  return s;
+}
+
+bool InViewArea(const ViewArea& area, Vec3 world, float storedDepth) {
+  const ViewSample s = SampleView(area, world);
+  if (!s.inVolume || !s.inAngle) return false;
+  return s.distance <= StoredDistance(area.viewSpace, storedDepth) * (1.f + kViewAreaBiasPerUnit) + kViewAreaBias;
 }
 
 }  // namespace engine::render

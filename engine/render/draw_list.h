@@ -19,6 +19,14 @@
 // - Particles: a playing ParticleSystem shows `burstCount` billboards flying out of its object
 //   and fading over `duration` (looping systems repeat). Their colour comes from a renderer's
 //   "_Color" on the same object, else from the object's name (coin, key, power, speed, dust).
+// - View areas: a mesh whose material sets "_ViewDepthTexture" (a depth RenderTexture) and
+//   "_ViewSpaceMatrix" is drawn only where a view camera sees it: inside the clip volume of
+//   that matrix, within "_ViewAngle" (degrees; unset is no limit) of the camera's forward axis
+//   across, and not behind what the depth texture holds (see InViewArea). There it is tinted
+//   in its "_Color" (else the vision cone's yellow), always translucent, unposed like the cone.
+// - Depth renders: this frame's RenderRequests into depth RenderTextures, each target once
+//   (the last request wins) with its camera's matrices as they are when the frame is drawn.
+//   The renderer draws the opaque meshes' depth into them before the frame.
 // - Camera: Camera::Main's matrices; without one, a default view of the origin from above.
 // - Sky: the Sky system's material: "_Rotation" (degrees) turns the sun and clouds about the
 //   vertical; "_SkyColor"/"_Tint", "_HorizonColor" and "_GroundColor" tint it when set.
@@ -40,6 +48,8 @@ namespace engine {
 class World;
 class Mesh;
 class Animator;
+class Material;
+class RenderTexture;
 }  // namespace engine
 
 namespace engine::render {
@@ -108,6 +118,13 @@ class PoseClock {
 
 // ---- The draw list -------------------------------------------------------------------------
 
+// Where a view-area mesh shows (see the list's rules above).
+struct ViewArea {
+  std::shared_ptr<const RenderTexture> depth;
+  Mat4 viewSpace{1.f};  // the view camera's projection x world-to-camera
+  float angleDeg = 360.f;
+};
+
 struct MeshDraw {
   const Mesh* mesh = nullptr;  // the mesh as written; null for a primitive
   std::shared_ptr<const Mesh> keep;  // keeps `mesh` alive until the frame is drawn
@@ -117,6 +134,7 @@ struct MeshDraw {
   Vec4 color{1.f};
   float viewDepth = 0.f;  // distance along the view to the bounds' centre
   Bounds bounds;          // world space
+  std::shared_ptr<const ViewArea> viewArea;  // set: drawn as a view area
 };
 
 struct ShadowDraw {
@@ -145,8 +163,15 @@ struct SceneCamera {
   bool fromScene = false;  // false: the default view (no main camera)
 };
 
+struct DepthRender {
+  std::shared_ptr<const RenderTexture> target;
+  Mat4 view{1.f};
+  Mat4 projection{1.f};
+};
+
 struct DrawList {
   SceneCamera camera;
+  std::vector<DepthRender> depthRenders;  // drawn before the frame, in this order
   SkyLook sky;
   std::vector<MeshDraw> opaque;
   std::vector<MeshDraw> translucent;  // back to front
@@ -160,5 +185,32 @@ DrawList CollectScene(World& world, const PoseClock& clock, Vec2 screen);
 // Pixels (bottom-left origin) and view depth of a world point through the camera, as the
 // renderer projects it: the same numbers the engine's Camera::WorldToScreenPoint gives.
 Vec3 ProjectToScreen(const SceneCamera& camera, Vec3 world, Vec2 screen);
+
+// The view-area material parameters of `material`, or null when it is not one.
+std::shared_ptr<const ViewArea> ViewAreaOf(const Material* material);
+
+// What the view-area shader works out for a world point, on the CPU.
+struct ViewSample {
+  bool inVolume = false;  // inside the clip volume (in front of the camera, near to far)
+  bool inAngle = false;   // within half the view angle of the forward axis, across
+  Vec2 uv{0.f};           // where the depth texture is read (0..1 from the bottom-left)
+  float distance = 0.f;   // along the camera's forward axis
+};
+ViewSample SampleView(const ViewArea& area, Vec3 world);
+// The distance along the forward axis that a stored depth (0..1, as a depth buffer holds it)
+// stands for, through the perspective part of `viewSpace`.
+float StoredDistance(const Mat4& viewSpace, float storedDepth);
+// The point is tinted: in the volume and the angle, and not behind `storedDepth` (read at the
+// sample's uv) by more than a small bias.
+bool InViewArea(const ViewArea& area, Vec3 world, float storedDepth);
+// The numbers the shader takes from "_ViewSpaceMatrix": x (scale of camera x in clip x),
+// the depth line (a, b: stored depth d is at distance b / (2d - 1 + a)).
+struct ViewProjectionParts {
+  float scaleX = 1.f;
+  float a = -1.f, b = -1.f;
+};
+ViewProjectionParts SplitViewSpace(const Mat4& viewSpace);
+inline constexpr float kViewAreaBias = 0.05f;        // world units, plus
+inline constexpr float kViewAreaBiasPerUnit = 0.01f;  // of the distance
 
 }  // namespace engine::render

@@ -4,10 +4,13 @@
 // sees it. A current GLES 3.0 context is needed from Create to destruction.
 //
 // One frame, after the world's frame ended:
+//   first the depth renders cameras asked for this frame (the opaque meshes' depth, into a
+//   depth texture kept per RenderTexture), then
 //   sky (gradient, sun and clouds turning with the sky's "_Rotation"), opaque meshes lit by a
 //   sun and a sky/ground ambient with a little distance fog, blob shadows, translucent meshes
-//   back to front, particle billboards, then the UI in one batched draw. What is drawn is the
-//   DrawList (draw_list.h) and the UiBatch (ui_batch.h); nothing here decides a look.
+//   back to front (view areas among them, drawn from their camera's depth texture), particle
+//   billboards, then the UI in one batched draw. What is drawn is the DrawList (draw_list.h)
+//   and the UiBatch (ui_batch.h); nothing here decides a look.
 //
 // The game screen is the largest portrait-ish viewport of the window (FitGameViewport): its
 // aspect is kept between 9:21 and 3:4, with dark bars beside or above it. The engine's Input

@@ -139,6 +139,51 @@ void main() {
 }
 )";
 
+// Depth only, for the cameras that render into depth targets.
+constexpr const char* kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() {
+  gl_Position = uViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// A view area (draw_list.h, InViewArea): the mesh's colour where the view camera sees it,
+// nothing elsewhere. Takes the mesh vertex shader's outputs.
+constexpr const char* kViewAreaFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+uniform mat4 uViewSpace;
+uniform highp sampler2D uViewDepth;
+uniform float uScaleX;
+uniform float uTanHalfAngle;  // negative: no limit
+uniform vec2 uDepthLine;      // a, b: stored depth d lies at b / (2d - 1 + a)
+uniform vec2 uBias;           // world units, and per unit of distance
+out vec4 outColor;
+void main() {
+  vec4 clip = uViewSpace * vec4(vWorld, 1.0);
+  if (clip.w <= 1e-6) discard;
+  vec3 ndc = clip.xyz / clip.w;
+  if (any(greaterThan(abs(ndc), vec3(1.0)))) discard;
+  if (uTanHalfAngle >= 0.0 && abs(ndc.x) / uScaleX > uTanHalfAngle) discard;
+  float stored = texture(uViewDepth, ndc.xy * 0.5 + 0.5).r;
+  float nearest = uDepthLine.y / (2.0 * stored - 1.0 + uDepthLine.x);
+  if (clip.w > nearest * (1.0 + uBias.y) + uBias.x) discard;
+  outColor = vec4(vColor.rgb * vColor.a, vColor.a);
+}
+)";
+
 constexpr const char* kSkyVertex = R"(#version 300 es
 uniform mat4 uInverseViewProjection;
 out vec3 vDirection;
@@ -420,10 +465,26 @@ void Release(GeometryBuffers& g) {
   g = {};
 }
 
+// A depth RenderTexture's GL side.
+struct DepthTarget {
+  std::weak_ptr<const RenderTexture> texture;
+  GLuint fbo = 0, depth = 0;
+  int width = 0, height = 0;
+  bool drawn = false;
+};
+
+void Release(DepthTarget& t) {
+  if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+  if (t.depth) glDeleteTextures(1, &t.depth);
+  t = {};
+}
+
 }  // namespace
 
 struct Renderer::Gpu {
   GLuint meshProgram = 0, shadowProgram = 0, particleProgram = 0, skyProgram = 0, uiProgram = 0;
+  GLuint depthProgram = 0, viewAreaProgram = 0;
+  std::map<const RenderTexture*, DepthTarget> depthTargets;
   GLuint instanceBuffer = 0;
   GLuint quadVao = 0, quadBuffer = 0, quadInstances = 0;  // shadows and particles
   GLuint particleVao = 0, particleInstances = 0;
@@ -443,8 +504,9 @@ struct Renderer::Gpu {
   ~Gpu() {
     for (auto& [k, g] : primitives) Release(g);
     for (auto& [k, g] : meshes) Release(g);
+    for (auto& [k, t] : depthTargets) Release(t);
     ResizeTargets(0, 0);
-    for (GLuint p : {meshProgram, shadowProgram, particleProgram, skyProgram, uiProgram})
+    for (GLuint p : {meshProgram, shadowProgram, particleProgram, skyProgram, uiProgram, depthProgram, viewAreaProgram})
       if (p) glDeleteProgram(p);
     const GLuint buffers[] = {instanceBuffer, quadBuffer, quadInstances, particleInstances, uiVertices, uiIndices};
     glDeleteBuffers(6, buffers);
@@ -507,6 +569,52 @@ struct Renderer::Gpu {
     return g;
   }
 
+  // The GL target of a depth RenderTexture, made (again) when it is new or its size changed.
+  DepthTarget& DepthTargetFor(const std::shared_ptr<const RenderTexture>& texture) {
+    DepthTarget& t = depthTargets[texture.get()];
+    const int w = texture->width(), h = texture->height();
+    if (t.fbo && t.texture.lock() == texture && t.width == w && t.height == h) return t;
+    Release(t);
+    t.texture = texture;
+    t.width = w;
+    t.height = h;
+    GLenum internal = GL_DEPTH_COMPONENT24, type = GL_UNSIGNED_INT;
+    if (texture->depthBits() > 24) internal = GL_DEPTH_COMPONENT32F, type = GL_FLOAT;
+    else if (texture->depthBits() <= 16) internal = GL_DEPTH_COMPONENT16, type = GL_UNSIGNED_SHORT;
+    glGenTextures(1, &t.depth);
+    glBindTexture(GL_TEXTURE_2D, t.depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_DEPTH_COMPONENT, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Error("render: a depth target of " + std::to_string(w) + "x" + std::to_string(h) + " cannot be made");
+      Release(t);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return t;
+  }
+
+  // Depth targets whose textures are gone.
+  void DropDeadDepthTargets() {
+    for (auto it = depthTargets.begin(); it != depthTargets.end();) {
+      if (it->second.texture.expired()) {
+        Release(it->second);
+        it = depthTargets.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
   // Meshes whose owners let go of them.
   void DropDeadMeshes() {
     for (auto it = meshes.begin(); it != meshes.end();) {
@@ -548,7 +656,9 @@ std::unique_ptr<Renderer> Renderer::Create(int samples, std::string& error) {
                   {&g.shadowProgram, kShadowVertex, kShadowFragment},
                   {&g.particleProgram, kParticleVertex, kParticleFragment},
                   {&g.skyProgram, kSkyVertex, kSkyFragment},
-                  {&g.uiProgram, kUiVertex, kUiFragment}};
+                  {&g.uiProgram, kUiVertex, kUiFragment},
+                  {&g.depthProgram, kDepthVertex, kDepthFragment},
+                  {&g.viewAreaProgram, kMeshVertex, kViewAreaFragment}};
   for (auto& p : programs) {
     *p.program = Link(p.vs, p.fs, error);
     if (!*p.program) return nullptr;
@@ -642,31 +752,6 @@ void Renderer::Render(World& world, const UiExtras& extras, int width, int heigh
   DrawList list = CollectScene(world, poses_, screen);
   BuildUi(world, TheBakedFont(), extras, screen, ui_);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, g.samples > 1 ? g.msaaFbo : g.pictureFbo);
-  glViewport(0, 0, width, height);
-  glDepthMask(GL_TRUE);
-  glClearColor(list.sky.horizon.r, list.sky.horizon.g, list.sky.horizon.b, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_BLEND);
-
-  const Mat4 viewProjection = list.camera.projection * list.camera.view;
-  const Vec3 eye = list.camera.position;
-  const Vec3 sun = glm::normalize(Vec3(-0.35f, -1.f, 0.45f));
-
-  // Opaque meshes, instanced by geometry.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glUseProgram(g.meshProgram);
-  glUniformMatrix4fv(glGetUniformLocation(g.meshProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(glGetUniformLocation(g.meshProgram, "uEye"), 1, glm::value_ptr(eye));
-  glUniform3fv(glGetUniformLocation(g.meshProgram, "uSunDirection"), 1, glm::value_ptr(sun));
-  glUniform3f(glGetUniformLocation(g.meshProgram, "uSunColor"), 0.66f, 0.62f, 0.55f);
-  glUniform3f(glGetUniformLocation(g.meshProgram, "uSkyAmbient"), 0.6f, 0.68f, 0.8f);
-  glUniform3f(glGetUniformLocation(g.meshProgram, "uGroundAmbient"), 0.44f, 0.41f, 0.38f);
-  glUniform3fv(glGetUniformLocation(g.meshProgram, "uFogColor"), 1, glm::value_ptr(list.sky.horizon));
-  glUniform2f(glGetUniformLocation(g.meshProgram, "uFog"), 40.f, 140.f);
-  const GLint flatLocation = glGetUniformLocation(g.meshProgram, "uFlat");
-
   auto instanceOf = [](const MeshDraw& d) {
     Instance in{};
     std::copy_n(glm::value_ptr(d.model), 16, in.model);
@@ -696,26 +781,81 @@ void Renderer::Render(World& world, const UiExtras& extras, int width, int heigh
   auto buffersFor = [&](const MeshDraw& d) -> GeometryBuffers& {
     return d.primitive != Primitive::None ? g.PrimitiveBuffers(d.primitive, d.detail) : g.MeshBuffers(d);
   };
-  glFrontFace(GL_CW);
-  for (std::size_t i = 0; i < opaque.size();) {
-    std::size_t j = i + 1;
-    while (j < opaque.size() && opaque[j]->primitive == opaque[i]->primitive && opaque[j]->detail == opaque[i]->detail &&
-           opaque[j]->mesh == opaque[i]->mesh)
-      ++j;
-    GeometryBuffers& geometry = buffersFor(*opaque[i]);
-    // Open shapes and meshes wound either way show both sides.
-    const Primitive p = opaque[i]->primitive;
-    const bool cull = p == Primitive::None ? geometry.oneSided : p != Primitive::Plane && p != Primitive::Quad;
-    if (cull) glEnable(GL_CULL_FACE);
-    else glDisable(GL_CULL_FACE);
-    glBindVertexArray(geometry.vao);
-    PointInstances(g.instanceBuffer, i * sizeof(Instance));
-    glUniform1i(flatLocation, geometry.flat ? 1 : 0);
-    glDrawElementsInstanced(GL_TRIANGLES, geometry.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-    ++stats_.drawCalls;
-    i = j;
+  // The opaque meshes, instanced by geometry, with the program in use; `flatLocation` is its
+  // flat-shading switch (-1: none).
+  auto drawOpaque = [&](GLint flatLocation) {
+    glFrontFace(GL_CW);
+    for (std::size_t i = 0; i < opaque.size();) {
+      std::size_t j = i + 1;
+      while (j < opaque.size() && opaque[j]->primitive == opaque[i]->primitive && opaque[j]->detail == opaque[i]->detail &&
+             opaque[j]->mesh == opaque[i]->mesh)
+        ++j;
+      GeometryBuffers& geometry = buffersFor(*opaque[i]);
+      // Open shapes and meshes wound either way show both sides.
+      const Primitive p = opaque[i]->primitive;
+      const bool cull = p == Primitive::None ? geometry.oneSided : p != Primitive::Plane && p != Primitive::Quad;
+      if (cull) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+      glBindVertexArray(geometry.vao);
+      PointInstances(g.instanceBuffer, i * sizeof(Instance));
+      if (flatLocation >= 0) glUniform1i(flatLocation, geometry.flat ? 1 : 0);
+      glDrawElementsInstanced(GL_TRIANGLES, geometry.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+      ++stats_.drawCalls;
+      i = j;
+    }
+    glDisable(GL_CULL_FACE);
+  };
+
+  // Cameras that asked for a depth render this frame: the opaque meshes' depth, seen by them.
+  glDisable(GL_BLEND);
+  for (const DepthRender& r : list.depthRenders) {
+    DepthTarget& target = g.DepthTargetFor(r.target);
+    if (!target.fbo) continue;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.width, target.height);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(g.depthProgram);
+    const Mat4 cameraViewProjection = r.projection * r.view;
+    glUniformMatrix4fv(glGetUniformLocation(g.depthProgram, "uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(cameraViewProjection));
+    // Each texel holds the depth at its centre; surfaces seen at a slant reach further within
+    // it, so the stored depth is pushed back by its slope (the view area's bias covers the rest).
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    drawOpaque(-1);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    target.drawn = true;
   }
-  glDisable(GL_CULL_FACE);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, g.samples > 1 ? g.msaaFbo : g.pictureFbo);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(list.sky.horizon.r, list.sky.horizon.g, list.sky.horizon.b, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_BLEND);
+
+  const Mat4 viewProjection = list.camera.projection * list.camera.view;
+  const Vec3 eye = list.camera.position;
+  const Vec3 sun = glm::normalize(Vec3(-0.35f, -1.f, 0.45f));
+
+  // Opaque meshes.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glUseProgram(g.meshProgram);
+  glUniformMatrix4fv(glGetUniformLocation(g.meshProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(glGetUniformLocation(g.meshProgram, "uEye"), 1, glm::value_ptr(eye));
+  glUniform3fv(glGetUniformLocation(g.meshProgram, "uSunDirection"), 1, glm::value_ptr(sun));
+  glUniform3f(glGetUniformLocation(g.meshProgram, "uSunColor"), 0.66f, 0.62f, 0.55f);
+  glUniform3f(glGetUniformLocation(g.meshProgram, "uSkyAmbient"), 0.6f, 0.68f, 0.8f);
+  glUniform3f(glGetUniformLocation(g.meshProgram, "uGroundAmbient"), 0.44f, 0.41f, 0.38f);
+  glUniform3fv(glGetUniformLocation(g.meshProgram, "uFogColor"), 1, glm::value_ptr(list.sky.horizon));
+  glUniform2f(glGetUniformLocation(g.meshProgram, "uFog"), 40.f, 140.f);
+  const GLint flatLocation = glGetUniformLocation(g.meshProgram, "uFlat");
+  drawOpaque(flatLocation);
 
   // The sky, after the opaque meshes: only the pixels they left run its shader.
   glDisable(GL_BLEND);
@@ -755,16 +895,43 @@ void Renderer::Render(World& world, const UiExtras& extras, int width, int heigh
     ++stats_.drawCalls;
   }
 
-  // Translucent meshes, back to front, one at a time.
+  // Translucent meshes, back to front, one at a time; view areas in their own program.
   if (!list.translucent.empty()) {
     glUseProgram(g.meshProgram);
+    GLuint inUse = g.meshProgram;
     for (std::size_t k = 0; k < list.translucent.size(); ++k) {
       const MeshDraw& d = list.translucent[k];
+      if (d.viewArea) {
+        auto found = g.depthTargets.find(d.viewArea->depth.get());
+        if (found == g.depthTargets.end() || !found->second.drawn || found->second.texture.lock() != d.viewArea->depth)
+          continue;  // nothing rendered what the camera sees yet
+        if (inUse != g.viewAreaProgram) {
+          glUseProgram(inUse = g.viewAreaProgram);
+          glUniformMatrix4fv(glGetUniformLocation(inUse, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+          glUniform1i(glGetUniformLocation(inUse, "uViewDepth"), 0);
+          glUniform2f(glGetUniformLocation(inUse, "uBias"), kViewAreaBias, kViewAreaBiasPerUnit);
+        }
+        const ViewProjectionParts parts = SplitViewSpace(d.viewArea->viewSpace);
+        const float half = 0.5f * glm::radians(d.viewArea->angleDeg);
+        glUniformMatrix4fv(glGetUniformLocation(inUse, "uViewSpace"), 1, GL_FALSE, glm::value_ptr(d.viewArea->viewSpace));
+        glUniform1f(glGetUniformLocation(inUse, "uScaleX"), parts.scaleX);
+        glUniform1f(glGetUniformLocation(inUse, "uTanHalfAngle"),
+                    half >= 0.5f * std::numbers::pi_v<float> ? -1.f : std::tan(std::max(half, 0.f)));
+        glUniform2f(glGetUniformLocation(inUse, "uDepthLine"), parts.a, parts.b);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, found->second.depth);
+        // Lies on the ground it tints.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.f, -4.f);
+      } else if (inUse != g.meshProgram) {
+        glUseProgram(inUse = g.meshProgram);
+      }
       GeometryBuffers& geometry = buffersFor(d);
       glBindVertexArray(geometry.vao);
       PointInstances(g.instanceBuffer, (opaque.size() + k) * sizeof(Instance));
-      glUniform1i(flatLocation, geometry.flat ? 1 : 0);
+      if (inUse == g.meshProgram) glUniform1i(flatLocation, geometry.flat ? 1 : 0);
       glDrawElementsInstanced(GL_TRIANGLES, geometry.count, GL_UNSIGNED_INT, nullptr, 1);
+      glDisable(GL_POLYGON_OFFSET_FILL);
       ++stats_.drawCalls;
     }
   }
@@ -815,6 +982,7 @@ void Renderer::Render(World& world, const UiExtras& extras, int width, int heigh
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   g.drawn = true;
   g.DropDeadMeshes();
+  g.DropDeadDepthTargets();
 
   stats_.meshes = static_cast<int>(list.opaque.size() + list.translucent.size());
   stats_.uiQuads = static_cast<int>(ui_.quadCount());

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -358,3 +359,116 @@ TEST(PrimitiveShapes, TheQuadFacesAViewerLookingAlongZ) {
 }
 
 }  // namespace
+
+// ---- View areas: a view camera's depth render and the mesh tinted where it sees ----------
+
+class ViewAreas : public Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    GameObject& eye = world.CreateObject("Eye");
+    eye.transform().setPosition(Vec3(0.f, 1.f, 0.f));
+    view = &eye.AddComponent<RenderCamera>();
+    view->width = 512;
+    view->height = 256;
+    view->fieldOfView = 60.f;
+    view->nearClipPlane = 0.1f;
+    view->farClipPlane = 10.f;
+    view->targetTexture = std::make_shared<RenderTexture>(512, 256, 50, RenderTextureFormat::Depth, "ViewDepth");
+  }
+
+  // The parameters a view projector hands its material, set by id as it does.
+  std::shared_ptr<Material> AreaMaterial(Vec4 color) const {
+    auto m = std::make_shared<Material>();
+    m->SetColor("_Color", color);
+    m->SetTexture(ShaderProperty::ToId("_ViewDepthTexture"), view->targetTexture);
+    m->SetMatrix(ShaderProperty::ToId("_ViewSpaceMatrix"), view->projectionMatrix() * view->worldToCameraMatrix());
+    m->SetFloat("_ViewAngle", 60.f);
+    return m;
+  }
+
+  RenderCamera* view = nullptr;
+};
+
+TEST_F(ViewAreas, TheDepthRenderIsListedOncePerTargetWithItsCameraAsItIsNow) {
+  view->Render();
+  view->Render();
+  auto colour = std::make_shared<RenderTexture>(64, 64, 24, RenderTextureFormat::Color);
+  GameObject& other = world.CreateObject("Mirror");
+  auto& mirror = other.AddComponent<RenderCamera>();
+  mirror.targetTexture = colour;
+  mirror.Render();
+  view->transform().setPosition(Vec3(2.f, 1.f, 0.f));  // moved after asking: drawn where it is
+  DrawList list = Collect();
+  ASSERT_EQ(list.depthRenders.size(), 1u) << "one per depth target; colour targets are not served";
+  EXPECT_EQ(list.depthRenders[0].target, view->targetTexture);
+  const Mat4 expected = view->projectionMatrix() * view->worldToCameraMatrix();
+  const Mat4 got = list.depthRenders[0].projection * list.depthRenders[0].view;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], expected[c][r], 1e-5f);
+}
+
+TEST_F(ViewAreas, AViewAreaMeshIsDrawnTranslucentWithItsParameters) {
+  GameObject& area = Thing("Area", "Plane", Vec3(0.f));
+  area.GetComponent<MeshRenderer>()->setSharedMaterial(AreaMaterial(Vec4(1.f, 0.f, 1.f, 1.f)));
+  GameObject& plain = Thing("NoMatrix", "Plane", Vec3(0.f, 0.f, 30.f));
+  auto half = std::make_shared<Material>();
+  half->SetTexture("_ViewDepthTexture", view->targetTexture);  // without the matrix: a plain mesh
+  plain.GetComponent<MeshRenderer>()->setSharedMaterial(half);
+  DrawList list = Collect();
+  ASSERT_EQ(list.translucent.size(), 1u);
+  const MeshDraw& d = list.translucent[0];
+  ASSERT_TRUE(d.viewArea);
+  EXPECT_EQ(d.viewArea->depth, view->targetTexture);
+  EXPECT_FLOAT_EQ(d.viewArea->angleDeg, 60.f);
+  EXPECT_LT(d.color.a, 1.f) << "a view area is always a tint";
+  EXPECT_FLOAT_EQ(d.color.r, 1.f);
+  ASSERT_EQ(list.opaque.size(), 1u);
+  EXPECT_FALSE(list.opaque[0].viewArea);
+}
+
+TEST_F(ViewAreas, StoredDepthsGiveBackTheirDistance) {
+  const Mat4 m = view->projectionMatrix() * view->worldToCameraMatrix();
+  for (float distance : {0.2f, 1.f, 4.f, 9.5f}) {
+    const Vec4 clip = m * Vec4(view->transform().position() + Vec3(0.3f, 0.f, distance), 1.f);
+    const float stored = clip.z / clip.w * 0.5f + 0.5f;
+    EXPECT_NEAR(StoredDistance(m, stored), distance, distance * 1e-3f) << distance;
+  }
+  EXPECT_NEAR(StoredDistance(m, 1.f), 10.f, 1e-2f) << "an empty texel is the far plane";
+}
+
+TEST_F(ViewAreas, APointIsTintedOnlyWhereTheCameraSeesIt) {
+  // The camera at (0, 1, 0) looks along +z; 512 x 256 pixels and 60 degrees up and down make
+  // its clip volume about 49 degrees to each side, wider than the 30 of the view angle.
+  ViewArea area;
+  area.depth = view->targetTexture;
+  area.viewSpace = view->projectionMatrix() * view->worldToCameraMatrix();
+  area.angleDeg = 60.f;
+  const Mat4& m = area.viewSpace;
+  auto depthOf = [&m](Vec3 p) {
+    const Vec4 clip = m * Vec4(p, 1.f);
+    return clip.z / clip.w * 0.5f + 0.5f;
+  };
+  const struct {
+    const char* what;
+    Vec3 point;
+    std::optional<Vec3> nearest;  // what the depth texture holds on its ray; none: empty
+    float angle;
+    bool seen;
+  } cases[] = {
+      {"ahead, nothing in the way", Vec3(0.5f, 0.f, 5.f), {}, 60.f, true},
+      {"ahead, holding its own depth", Vec3(0.5f, 0.f, 5.f), Vec3(0.5f, 0.f, 5.f), 60.f, true},
+      {"a blocker halfway", Vec3(0.5f, 0.f, 5.f), Vec3(0.25f, 0.5f, 2.5f), 60.f, false},
+      {"just behind a blocker", Vec3(0.5f, 0.f, 5.f), Vec3(0.48f, 0.04f, 4.8f), 60.f, false},
+      {"35 degrees aside, in the volume", Vec3(3.5f, 1.f, 5.f), {}, 60.f, false},
+      {"35 degrees aside, no angle limit", Vec3(3.5f, 1.f, 5.f), {}, 360.f, true},
+      {"55 degrees aside, out of the volume", Vec3(7.2f, 1.f, 5.f), {}, 360.f, false},
+      {"past the far plane", Vec3(0.f, 0.5f, 10.5f), {}, 60.f, false},
+      {"behind the camera", Vec3(0.f, 0.5f, -3.f), {}, 60.f, false},
+  };
+  for (const auto& c : cases) {
+    area.angleDeg = c.angle;
+    const float stored = c.nearest ? depthOf(*c.nearest) : 1.f;
+    EXPECT_EQ(InViewArea(area, c.point, stored), c.seen) << c.what;
+  }
+}

@@ -291,6 +291,50 @@ TEST_F(WindowApp, TheProbeDrawsTheSceneAndItsCaption) {
   EXPECT_NE(FindText(texts, "金币"), nullptr);
 }
 
+// A magenta tint over the grey ground: red and blue well above green.
+bool Tinted(const unsigned char* px) { return px[0] > px[1] + 40 && px[2] > px[1] + 40; }
+
+// The view-area scene (tests/render/probe/view_scene.h): a view camera looks along the ground,
+// a wall stands in front of part of its sight, and a Fild tints what it sees. The probe says
+// where its ground points land on the screen; each must be tinted or not as the camera sees it.
+TEST_F(WindowApp, AViewAreaTintsOnlyTheGroundTheViewCameraSees) {
+  Outcome o = Start(HIDESEEK_VIEW_PROBE_PATH, {"--screenshot", File("view.png").string(), "--frames", "6"});
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  const Picture shot = Load(File("view.png"));
+  ASSERT_GT(shot.width, 0);
+  const struct {
+    const char* name;
+    bool tinted;
+  } cases[] = {{"ahead", true},
+               {"ahead-far", true},
+               {"beside-the-wall", true},
+               {"behind-the-wall", false},
+               {"behind-the-wall-far", false},
+               {"outside-the-angle", false},
+               {"outside-the-angle-left", false},
+               {"beyond-the-distance", false},
+               {"behind-the-camera", false}};
+  for (const auto& c : cases) {
+    const std::string key = std::string("view point ") + c.name + " ";
+    const auto at = o.err.find(key);
+    ASSERT_NE(at, std::string::npos) << c.name << " not logged in:\n" << o.err;
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(o.err.c_str() + at + key.size(), "%d %d", &x, &y), 2) << c.name;
+    const int row = shot.height - 1 - y;
+    ASSERT_TRUE(x >= 3 && x < shot.width - 3 && row >= 3 && row < shot.height - 3) << c.name << " off the screen";
+    int tinted = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) tinted += Tinted(shot.At(x + dx, row + dy));
+    if (c.tinted) EXPECT_EQ(tinted, 49) << c.name << " at " << x << "," << y << " is not tinted";
+    else EXPECT_EQ(tinted, 0) << c.name << " at " << x << "," << y << " is tinted";
+  }
+  // The seen wedge is a sizeable part of the picture, and the untinted ground is grey.
+  int tinted = 0;
+  for (int i = 0; i < shot.width * shot.height; ++i) tinted += Tinted(&shot.rgba[static_cast<std::size_t>(i) * 4]);
+  EXPECT_GT(tinted, shot.width * shot.height / 50);
+  EXPECT_LT(tinted, shot.width * shot.height / 3);
+}
+
 TEST_F(WindowApp, AScriptedRunShootsWhenTheScriptEnds) {
   Write("click.txt",
         "wait 0.2\n"
