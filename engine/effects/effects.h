@@ -265,8 +265,8 @@ struct RenderRequest {
 };
 
 // The requests of the current frame (older frames are dropped as a new frame's first request
-// arrives). Recorded only: no scene object asks for a depth render today, and the window
-// renderer does not draw them yet.
+// arrives). The window renderer serves the depth ones before it draws the frame; headless runs
+// only record them.
 class RenderRequests final : public WorldSystem {
  public:
   explicit RenderRequests(World& world) : world_(world) {}
