@@ -10,9 +10,7 @@
 namespace {
 
 using economy_scene::EconomySceneTest;
-using match_scene::Role;
-
-enum class Move { Next, Skip, Restart };
+using match_scene::Move;
 
 class KeyPopupTransitions : public EconomySceneTest {
  protected:
@@ -26,23 +24,11 @@ class KeyPopupTransitions : public EconomySceneTest {
 
   // Plays a match to the screen the move's button is on, then presses it.
   void EndMatchAndTake(Move move) {
-    StartMatch(Role::Hide);
-    if (move == Move::Next) {
-      gm->GameWin();
-      gm->win = true;
-      StepSeconds(7.5f);
-    } else {
-      gm->GameOver();
-      StepSeconds(4.6f);
-    }
+    EndMatchFor(move);
     // The popup would make it not interactable.
     gm->GetButton->interactable = true;
     log.Clear();
-    switch (move) {
-      case Move::Next: gm->OnNextLevelBtnClick(); break;
-      case Move::Skip: gm->OnSkipButtonClick(); break;
-      case Move::Restart: gm->RestartScene(); break;
-    }
+    Take(move);
   }
 };
 

@@ -35,6 +35,8 @@ namespace match_scene {
 using start_scene::Frames;
 
 enum class Role { Hide, Seek };
+// The three ways from the end of a match to the next start screen.
+enum class Move { Next, Skip, Restart };
 
 struct MatchOptions {
   bool adverts = true;  // false: no AdDemo, MaxADManager or DataManager in the scene
@@ -142,6 +144,28 @@ class MatchSceneTest : public start_scene::StartSceneTest {
     gm->GamePlay = true;
     gm->TargetPenal->SetActive(true);
     gm->playBg->SetActive(true);
+  }
+
+  // Ends a hide match the way the move needs (a win for Next, a game over for Skip and
+  // Restart) and waits until the move's button is on the screen.
+  void EndMatchFor(Move move) {
+    StartMatch(Role::Hide);
+    if (move == Move::Next) {
+      gm->GameWin();
+      gm->win = true;
+      StepSeconds(7.5f);
+    } else {
+      gm->GameOver();
+      StepSeconds(4.6f);
+    }
+  }
+  // Presses the move's button (the skip's video is granted at once).
+  void Take(Move move) {
+    switch (move) {
+      case Move::Next: gm->OnNextLevelBtnClick(); break;
+      case Move::Skip: gm->OnSkipButtonClick(); break;
+      case Move::Restart: gm->RestartScene(); break;
+    }
   }
 
   static float ScaleOf(const engine::Ref<engine::GameObject>& object) { return object->transform().localScale().x; }

@@ -14,9 +14,8 @@
 namespace {
 
 using match_scene::MatchSceneTest;
-using match_scene::Role;
+using match_scene::Move;
 
-enum class Move { Next, Skip, Restart };
 enum class Change { OtherRecord, Removed, Damaged };
 
 const char* Name(Move m) { return m == Move::Next ? "Next" : m == Move::Skip ? "Skip" : "Restart"; }
@@ -69,23 +68,10 @@ TEST_F(TransitionsKeepMemory, AMoveBetweenLevelsNeverReadsTheSaveFile) {
       WriteSave(initialRecord);
       BuildMatch();
       BootToStartScreen();
-      StartMatch(Role::Hide);
-      if (move == Move::Next) {
-        gm->GameWin();
-        gm->win = true;
-        StepSeconds(7.5f);
-      } else {
-        gm->GameOver();
-        StepSeconds(4.6f);
-      }
+      EndMatchFor(move);
       const GameData held = progress->record;
       log.Clear();
-
-      switch (move) {
-        case Move::Next: gm->OnNextLevelBtnClick(); break;
-        case Move::Skip: gm->OnSkipButtonClick(); break;  // the video is granted at once
-        case Move::Restart: gm->RestartScene(); break;
-      }
+      Take(move);
       Step(1);  // past the move's own save, before its set-up
       Apply(change);
       const std::optional<std::string> file = FileNow();
