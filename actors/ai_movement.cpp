@@ -1,5 +1,6 @@
 #include "actors/ai_movement.h"
 
+#include "actors/agent_switch.h"
 #include "actors/player.h"
 #include "actors/timer.h"
 #include "engine/animation/animator.h"
@@ -61,14 +62,7 @@ void AiMovement::NVmeshOn() {
 
 void AiMovement::NVmeshOnOff() {
   if (!gameObject().activeInHierarchy()) return;
-  if (agent) {
-    agent->isStopped = true;
-    agent->setEnabled(false);
-    agent->speed = 0.f;
-    agent->autoTraverseOffMeshLink = false;
-    agent->autoRepath = false;
-    agent->areaMask = engine::NavAreas::GetAreaFromName("Nothing");
-  }
+  if (agent) SwitchOffAgent(*agent);
   if (playerTarget) playerTarget->SetActive(false);
 }
 

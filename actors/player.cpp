@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/agent_switch.h"
 #include "actors/floating_joystick.h"
 #include "actors/pickups.h"
 #include "actors/timer.h"
@@ -177,9 +178,7 @@ void Player::Agent() {
   } else {
     gameObject().setTag("Player");
     if (agent) {
-      agent->autoTraverseOffMeshLink = false;
-      agent->autoRepath = false;
-      agent->areaMask = engine::NavAreas::GetAreaFromName("Nothing");
+      KeepOffTheMesh(*agent);
       agent->setEnabled(false);
     }
     playerplay = true;
@@ -209,14 +208,7 @@ void Player::NVmeshOn() {
 
 void Player::NVmeshOnOffPlayer() {
   if (!gameObject().activeInHierarchy()) return;
-  if (agent && agent->enabled()) {
-    agent->isStopped = true;
-    agent->setEnabled(false);
-    agent->speed = 0.f;
-    agent->autoTraverseOffMeshLink = false;
-    agent->autoRepath = false;
-    agent->areaMask = engine::NavAreas::GetAreaFromName("Nothing");
-  }
+  if (agent && agent->enabled()) SwitchOffAgent(*agent);
   if (playerTarget) playerTarget->SetActive(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/agent_switch.h"
 #include "actors/enenmy.h"
 #include "actors/floating_joystick.h"
 #include "actors/pickups.h"
@@ -218,9 +219,7 @@ void Seeker::AgentAi() {
 void Seeker::AgentUser() {
   gameObject().setTag("Player");
   if (!agent) return;
-  agent->autoTraverseOffMeshLink = false;
-  agent->autoRepath = false;
-  agent->areaMask = engine::NavAreas::GetAreaFromName("Nothing");
+  KeepOffTheMesh(*agent);
   agent->setEnabled(false);
 }
 
