@@ -29,30 +29,18 @@
 #include "game/game_manager.h"
 #include "levels/level_set.h"
 #include "sdk/global_object.h"
+#include "tests/actors/actor_test_world.h"
 
 namespace hider_test {
 
 using namespace engine;
+using actor_test::kStep;
+using actor_test::Frames;
+using actor_test::BareManager;
 
-constexpr float kStep = 1.f / 60.f;
 constexpr const char* kBodyTemplate = "DedBody";
 
-inline int Frames(float seconds) { return static_cast<int>(std::lround(seconds * 60.f)); }
 
-// The game manager's match-score and outcome members, without the start-up, the per-frame
-// work or its client events.
-class BareManager : public GameManagerH {
- public:
-  void Awake() override {}
-  void Start() override {
-    instanc = this;
-    world().ClearOnTeardown(instanc);
-  }
-  void Update() override {}
-  void OnDestroy() override {
-    if (instanc == this) instanc = nullptr;
-  }
-};
 
 inline std::shared_ptr<const AnimatorController> HiderAnimator() {
   auto c = std::make_shared<AnimatorController>();
@@ -64,16 +52,6 @@ inline std::shared_ptr<const AnimatorController> HiderAnimator() {
   return c;
 }
 
-inline std::shared_ptr<const NavMesh> GroundMesh() {
-  static const std::shared_ptr<const NavMesh> mesh = [] {
-    NavGeometry geometry;
-    geometry.ground.push_back({Vec3(0.f, -0.5f, 0.f), Vec3(60.f, 1.f, 60.f), 0.f});
-    NavBuildSettings settings;
-    settings.cellSize = 0.5f;
-    return std::shared_ptr<const NavMesh>(NavMesh::Build(geometry, settings));
-  }();
-  return mesh;
-}
 
 class HiderWorld : public testing::Test {
  protected:
@@ -86,7 +64,7 @@ class HiderWorld : public testing::Test {
     ground.transform().setPosition({0.f, -0.5f, 0.f});
     ground.AddComponent<BoxCollider>().size = Vec3(60.f, 1.f, 60.f);
     NavSystem& nav = world.System<NavSystem>();
-    nav.AddLayout(1, GroundMesh());
+    nav.AddLayout(1, actor_test::SquareGroundMesh(60.f));
     EXPECT_TRUE(nav.SetActiveLayout(1));
 
     timer = &world.CreateObject("Timer").AddComponent<Timer>();

@@ -36,17 +36,18 @@
 #include "levels/level_set.h"
 #include "sdk/event_manager.h"
 #include "sdk/global_object.h"
+#include "tests/actors/actor_test_world.h"
 
 namespace player_test {
 
 using namespace engine;
+using actor_test::kStep;
+using actor_test::Frames;
 
-constexpr float kStep = 1.f / 60.f;
 constexpr int kTargetLayer = 8;
 constexpr int kPlayerLayer = 9;
 constexpr float kFeetY = 0.05f;  // the character starts this far above the ground
 
-inline int Frames(float seconds) { return static_cast<int>(std::lround(seconds * 60.f)); }
 
 inline std::shared_ptr<const AnimatorController> PlayerAnimator() {
   auto c = std::make_shared<AnimatorController>();
@@ -58,17 +59,6 @@ inline std::shared_ptr<const AnimatorController> PlayerAnimator() {
   return c;
 }
 
-// The walkable ground, built once for every test of the program.
-inline std::shared_ptr<const NavMesh> GroundMesh() {
-  static const std::shared_ptr<const NavMesh> mesh = [] {
-    NavGeometry geometry;
-    geometry.ground.push_back({Vec3(0.f, -0.5f, 0.f), Vec3(60.f, 1.f, 60.f), 0.f});
-    NavBuildSettings settings;
-    settings.cellSize = 0.5f;
-    return std::shared_ptr<const NavMesh>(NavMesh::Build(geometry, settings));
-  }();
-  return mesh;
-}
 
 class PlayerWorld : public testing::Test {
  protected:
@@ -81,7 +71,7 @@ class PlayerWorld : public testing::Test {
     ground.transform().setPosition({0.f, -0.5f, 0.f});
     ground.AddComponent<BoxCollider>().size = Vec3(200.f, 1.f, 200.f);
     NavSystem& nav = world.System<NavSystem>();
-    nav.AddLayout(1, GroundMesh());
+    nav.AddLayout(1, actor_test::SquareGroundMesh(60.f));
     EXPECT_TRUE(nav.SetActiveLayout(1));
 
     timer = &world.CreateObject("Timer").AddComponent<Timer>();

@@ -36,16 +36,17 @@
 #include "game/game_manager.h"
 #include "levels/level_set.h"
 #include "sdk/global_object.h"
+#include "tests/actors/actor_test_world.h"
 
 namespace seeker_test {
 
 using namespace engine;
+using actor_test::kStep;
+using actor_test::Frames;
 
-constexpr float kStep = 1.f / 60.f;
 constexpr float kFeetY = 0.05f;  // the seeker starts this far above the ground
 constexpr float kGround = 80.f;  // side of the square ground, centred on the origin
 
-inline int Frames(float seconds) { return static_cast<int>(std::lround(seconds * 60.f)); }
 
 // The seeker's controller as the game needs it: "Idle" (entry), "Walk", "WalkAndAtteck" and
 // "Win", each entered by its own trigger. The attack is not cut short by "Walk": it runs its
@@ -109,16 +110,7 @@ class SeekerWorld : public testing::Test {
   }
 
   // The ground's navigation mesh, built once for every test of the process.
-  static std::shared_ptr<const NavMesh> GroundMesh() {
-    static const std::shared_ptr<const NavMesh> mesh = [] {
-      NavGeometry geometry;
-      geometry.ground.push_back({Vec3(0.f, -0.5f, 0.f), Vec3(kGround, 1.f, kGround), 0.f});
-      NavBuildSettings settings;
-      settings.cellSize = 0.5f;
-      return std::shared_ptr<const NavMesh>(NavMesh::Build(geometry, settings));
-    }();
-    return mesh;
-  }
+  static std::shared_ptr<const NavMesh> GroundMesh() { return actor_test::SquareGroundMesh(kGround); }
 
   void TearDown() override {
     world_.reset();

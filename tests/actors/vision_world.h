@@ -30,10 +30,14 @@
 #include "progress/progress_record.h"
 #include "progress/stored_keys.h"
 #include "sdk/global_object.h"
+#include "tests/actors/actor_test_world.h"
 
 namespace vision_world {
 
-constexpr float kStep = 1.f / 60.f;
+using actor_test::BareManager;
+using actor_test::Frames;
+using actor_test::kStep;
+
 constexpr int kTargetLayer = 8;
 constexpr int kPlayerLayer = 9;
 constexpr int kObstacleLayer = 10;
@@ -41,22 +45,6 @@ constexpr std::uint32_t kTargetMask = 1u << kTargetLayer;
 constexpr std::uint32_t kObstacleMask = 1u << kObstacleLayer;
 constexpr const char* kBodyTemplate = "DedBody";
 
-inline int Frames(float seconds) { return static_cast<int>(std::lround(seconds * 60.f)); }
-
-// The game manager's match-score and outcome members, without the start-up, the per-frame
-// work or its client events.
-class BareManager : public GameManagerH {
- public:
-  void Awake() override {}
-  void Start() override {
-    instanc = this;
-    world().ClearOnTeardown(instanc);
-  }
-  void Update() override {}
-  void OnDestroy() override {
-    if (instanc == this) instanc = nullptr;
-  }
-};
 
 class VisionWorld : public testing::Test {
  protected:
