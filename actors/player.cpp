@@ -183,6 +183,9 @@ void Player::Agent() {
     if (agent) {
       KeepOffTheMesh(*agent);
       agent->setEnabled(false);
+      // The seekers take a hider whose agent stands at speed 0 for one already caught; the
+      // end of a seek match leaves it there, so a free hider's agent gets its speed back.
+      agent->speed = kAgentSpeed;
     }
     playerplay = true;
     SetBodyMaterial(my_material);
