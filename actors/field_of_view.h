@@ -9,11 +9,11 @@
 // direction to its body is strictly less than viewAngle / 2 and a ray over the distance to it
 // meets nothing in `obstacleMask`. The body is aimed at below the collider's transform, at the
 // height of the collider nearest the cone's own (its transform's height when it has no
-// shape), so a hider standing beside the seeker is seen at arm's length too. A seen collider's object is added to
-// `visibleTargets` and goes to Treigger::Kill, at every check it stays in view (Kill ignores
-// hiders already caught); a hider with two colliders in view is reported twice. A hider under a power is on the layer "Player",
-// which the scene leaves out of `targetMask`. The list keeps the last check's result while the
-// cone is off.
+// shape), so a hider standing beside the seeker is seen at arm's length too. A seen
+// collider's object is added to `visibleTargets` and goes to Treigger::Kill, at every check
+// it stays in view (Kill ignores hiders already caught); a hider with two colliders in view
+// is reported twice. A hider under a power is on the layer "Player", which the scene leaves
+// out of `targetMask`. The list keeps the last check's result while the cone is off.
 //
 // Drawing (LateUpdate, every frame): a fan of viewAngle x meshResolution steps (rounded to the
 // nearest whole number, halves to even) plus one ray, from the cone's y rotation - viewAngle/2
