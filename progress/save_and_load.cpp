@@ -37,15 +37,17 @@ void SaveAndLoad::LoadData() {
   if (!why) {
     // The file keeps those values until the next save; the later reads of the run stay quiet.
     if (!fitted.empty() && fitted != fittedReported_)
-      engine::Log::Warning("save file " + path + " holds values the game never writes; loaded with them brought into range (" + fitted + ")");
+      engine::Log::Warning("save file " + path +
+                           " holds values the game never writes; loaded with them brought into range (" +
+                           fitted + ")");
     fittedReported_ = fitted;
     return;
   }
   // Kept aside before any later save replaces it, so our own reader never costs a player
   // their progress.
   if (std::optional<std::string> copy = engine::SetAsideUnreadable(path)) {
-    engine::Log::Warning("save file " + path + " is unreadable (" + *why + "); set aside as " + *copy +
-                         "; keeping the progress in memory");
+    engine::Log::Warning("save file " + path + " is unreadable (" + *why + "); set aside as " +
+                         *copy + "; keeping the progress in memory");
     return;
   }
   keepingUnreadable_ = true;
@@ -54,7 +56,8 @@ void SaveAndLoad::LoadData() {
                      "keeping the progress in memory");
 }
 
-std::optional<std::string> SaveAndLoad::ReadSave(const std::string& path, bool& missing, std::string& fitted) {
+std::optional<std::string> SaveAndLoad::ReadSave(const std::string& path, bool& missing,
+                                                 std::string& fitted) {
   try {
     engine::RemoveLeftoverTemporaries(path);  // from a run that died while saving
     engine::FileRead read = engine::ReadWholeFile(path);

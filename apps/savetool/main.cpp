@@ -24,7 +24,8 @@ int Usage() {
 
 void ReportFitted(const std::string& what, const std::string& fitted) {
   if (!fitted.empty())
-    std::cerr << "hideseek-save: " << what << " holds values the game never writes; brought into range as the game reads it (" << fitted << ")\n";
+    std::cerr << "hideseek-save: " << what << " holds values the game never writes; brought "
+              << "into range as the game reads it (" << fitted << ")\n";
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
   if (command == "show" && argc == 3) {
     engine::FileRead read = engine::ReadWholeFile(path);
     if (!read.ok()) {
-      const std::string why = read.status == engine::FileRead::Status::Missing ? "no such file" : read.error;
+      const bool missing = read.status == engine::FileRead::Status::Missing;
+      const std::string why = missing ? "no such file" : read.error;
       std::cerr << "hideseek-save: cannot read " << path << ": " << why << "\n";
       return 1;
     }

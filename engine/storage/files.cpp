@@ -40,7 +40,8 @@ bool FailWrite(std::string* why, const char* step, int error) {
 }
 
 std::string TooLargeMessage(std::uint64_t size, std::size_t limit) {
-  return "too large (" + std::to_string(size) + " bytes, the limit is " + std::to_string(limit) + ")";
+  return "too large (" + std::to_string(size) + " bytes, the limit is " + std::to_string(limit) +
+         ")";
 }
 
 std::string WriteFailureLine(const std::string& path, const std::string& why) {
@@ -164,7 +165,8 @@ FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     // It grew while it was read: its size now, or at least what was read.
     struct stat now {};
     std::uint64_t size = have;
-    if (stat(path.c_str(), &now) == 0) size = std::max<std::uint64_t>(size, static_cast<std::uint64_t>(now.st_size));
+    if (stat(path.c_str(), &now) == 0)
+      size = std::max<std::uint64_t>(size, static_cast<std::uint64_t>(now.st_size));
     result.status = FileRead::Status::TooLarge;
     result.error = TooLargeMessage(size, maxBytes);
     result.bytes.clear();

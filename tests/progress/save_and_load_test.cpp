@@ -329,7 +329,7 @@ TEST_F(SaveAndLoadTest, ABracketBombIsRefusedInBoundedMemoryAndSetAside) {
   } else {
     EXPECT_TRUE(InChildWithin(std::size_t{256} << 20, load));
   }
-  EXPECT_EQ(ReadRaw(SavePath() + ".unreadable"), bomb);
+  EXPECT_TRUE(ReadRaw(SavePath() + ".unreadable") == bomb) << "the bomb was not set aside as it was";
   GameData back = Authored();
   ASSERT_FALSE(ApplySaveFile(ReadRaw(SavePath()), back));
   EXPECT_EQ(back, Played());
@@ -350,7 +350,7 @@ TEST_F(SaveAndLoadTest, AnExceptionWhileReadingSetsTheSaveAside) {
            log.entries().size() == 1;
   };
   EXPECT_TRUE(InChildWithin(std::size_t{4} << 20, load));
-  EXPECT_EQ(ReadRaw(SavePath() + ".unreadable"), save);
+  EXPECT_TRUE(ReadRaw(SavePath() + ".unreadable") == save) << "the save was not set aside as it was";
   GameData back = Played();
   ASSERT_FALSE(ApplySaveFile(ReadRaw(SavePath()), back));
   EXPECT_EQ(back, Authored());
