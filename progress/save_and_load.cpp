@@ -38,7 +38,7 @@ void SaveAndLoad::LoadData() {
     // The file keeps those values until the next save; the later reads of the run stay quiet.
     if (!fitted.empty() && fitted != fittedReported_)
       engine::Log::Warning("save file " + path +
-                           " holds values the game never writes; loaded with them brought into range (" +
+                           " holds values the game cannot use; loaded with them brought into range (" +
                            fitted + ")");
     fittedReported_ = fitted;
     return;

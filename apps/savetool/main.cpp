@@ -24,7 +24,7 @@ int Usage() {
 
 void ReportFitted(const std::string& what, const std::string& fitted) {
   if (!fitted.empty())
-    std::cerr << "hideseek-save: " << what << " holds values the game never writes; brought "
+    std::cerr << "hideseek-save: " << what << " holds values the game cannot use; brought "
               << "into range as the game reads it (" << fitted << ")\n";
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,6 +287,11 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+
+// Large blocks are mapped on their own and unmapped when freed, never kept in the heap, so that
+// in a child under an address-space limit a large allocation really needs new address space
+// (whatever large blocks the tests before it freed).
+[[maybe_unused]] const bool kLargeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
 
 // Runs body in a child process whose address space may grow by at most `extra` bytes; true when
 // body returned true. The child's files stay for the caller to check. (An address-space limit
