@@ -1,5 +1,7 @@
 #include "progress/game_data.h"
 
+#include <algorithm>
+
 #include "engine/storage/record_json.h"
 #include "engine/storage/storage.h"
 
@@ -44,11 +46,45 @@ const RecordFields<GameData>& Fields() {
   return fields;
 }
 
+bool InRange(std::int32_t index, std::size_t size) {
+  return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
 std::optional<std::string> CheckIndex(const char* name, std::int32_t index, std::size_t size,
                                       const char* list) {
-  if (index >= 0 && static_cast<std::size_t>(index) < size) return std::nullopt;
+  if (InRange(index, size)) return std::nullopt;
   return std::string(name) + " " + std::to_string(index) + " is not an index of " + list + " (" +
          std::to_string(size) + " entries)";
+}
+
+// A progress index may also stand one past the end: no further target.
+std::optional<std::string> CheckTarget(const char* name, std::int32_t index, std::size_t size,
+                                       const char* list) {
+  if (InRange(index, size + 1)) return std::nullopt;
+  return std::string(name) + " " + std::to_string(index) + " is neither an index of " + list +
+         " (" + std::to_string(size) + " entries) nor one past its end";
+}
+
+// Fills `list` up to `least` entries: the game's own from `game`, then default ones.
+template <class E>
+void FillUp(const char* name, std::vector<E>& list, const std::vector<E>& game, std::size_t least,
+            std::string& changed) {
+  if (list.size() >= least) return;
+  changed += std::string(changed.empty() ? "" : ", ") + name + " " + std::to_string(list.size()) +
+             " entries -> " + std::to_string(least);
+  for (std::size_t i = list.size(); i < least; ++i) list.push_back(i < game.size() ? game[i] : E{});
+}
+
+void FitIndex(const char* name, std::int32_t& index, std::int32_t to, std::string& changed) {
+  changed += std::string(changed.empty() ? "" : ", ") + name + " " + std::to_string(index) +
+             " -> " + std::to_string(to);
+  index = to;
+}
+
+std::int32_t FirstNotOwned(const std::vector<SkinData::Data>& list) {
+  std::size_t i = 0;
+  while (i < list.size() && list[i].isUnlock) ++i;
+  return static_cast<std::int32_t>(i);
 }
 
 std::optional<std::string> CheckCount(const char* list, std::size_t size, std::size_t least) {
@@ -139,12 +175,34 @@ std::optional<std::string> CheckLoadedGameData(const GameData& loaded, const Gam
                           std::max(kMinSeekers, before.newCharcter.Enemy_New.size())))
     return e;
   if (auto e = CheckIndex("mat", loaded.mat, skins.size(), "skinData.Skin")) return e;
-  if (auto e = CheckIndex("skinno", loaded.skinno, skins.size(), "skinData.Skin")) return e;
+  if (auto e = CheckTarget("skinno", loaded.skinno, skins.size(), "skinData.Skin")) return e;
   if (auto e = CheckIndex("propsno", loaded.propsno, props.size(), "skinData.Item")) return e;
-  if (auto e = CheckIndex("props_no", loaded.props_no, props.size(), "skinData.Item")) return e;
+  if (auto e = CheckTarget("props_no", loaded.props_no, props.size(), "skinData.Item")) return e;
   if (auto e = CheckIndex("Enemy_No", loaded.Enemy_No, seekers.size(), "newCharcter.Enemy_New"))
     return e;
   return std::nullopt;
+}
+
+std::optional<std::string> FitLoadedGameData(GameData& loaded, const GameData& before) {
+  std::string changed;
+  auto& skins = loaded.skinData.Skin;
+  auto& props = loaded.skinData.Item;
+  auto& seekers = loaded.newCharcter.Enemy_New;
+  FillUp("skinData.Skin", skins, before.skinData.Skin,
+         std::max(kMinSkins, before.skinData.Skin.size()), changed);
+  FillUp("skinData.Item", props, before.skinData.Item,
+         std::max(kMinProps, before.skinData.Item.size()), changed);
+  FillUp("newCharcter.Enemy_New", seekers, before.newCharcter.Enemy_New,
+         std::max(kMinSeekers, before.newCharcter.Enemy_New.size()), changed);
+  if (!InRange(loaded.mat, skins.size())) FitIndex("mat", loaded.mat, 0, changed);
+  if (!InRange(loaded.propsno, props.size())) FitIndex("propsno", loaded.propsno, 0, changed);
+  if (!InRange(loaded.Enemy_No, seekers.size())) FitIndex("Enemy_No", loaded.Enemy_No, 0, changed);
+  if (!InRange(loaded.skinno, skins.size() + 1))
+    FitIndex("skinno", loaded.skinno, FirstNotOwned(skins), changed);
+  if (!InRange(loaded.props_no, props.size() + 1))
+    FitIndex("props_no", loaded.props_no, FirstNotOwned(props), changed);
+  if (changed.empty()) return std::nullopt;
+  return changed;
 }
 
 std::optional<std::string> ReadAuthoredGameData(std::string_view text, GameData& record) {
@@ -166,12 +224,21 @@ std::string EncodeSaveFile(const GameData& record) {
   return engine::WriteStringStream(GameDataToJson(record));
 }
 
-std::optional<std::string> ApplySaveFile(std::string_view bytes, GameData& record) {
+std::optional<std::string> ApplySaveJson(std::string_view text, GameData& record,
+                                         std::string* fitted) {
+  if (fitted) fitted->clear();
+  GameData updated = record;
+  if (auto e = ApplyGameDataJson(text, updated)) return e;
+  std::optional<std::string> changed = FitLoadedGameData(updated, record);
+  record = std::move(updated);
+  if (changed && fitted) *fitted = std::move(*changed);
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplySaveFile(std::string_view bytes, GameData& record,
+                                         std::string* fitted) {
+  if (fitted) fitted->clear();
   engine::StringStreamRead stream = engine::ReadStringStream(bytes);
   if (!stream.ok()) return stream.error;
-  GameData updated = record;
-  if (auto e = ApplyGameDataJson(*stream.text, updated)) return e;
-  if (auto e = CheckLoadedGameData(updated, record)) return e;
-  record = std::move(updated);
-  return std::nullopt;
+  return ApplySaveJson(*stream.text, record, fitted);
 }

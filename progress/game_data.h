@@ -11,8 +11,11 @@
 //   there.
 // - Its bytes: a record stream whose only object is the record's compact JSON text.
 // - Reading a save applies it over the live record (present keys overwrite, absent keys keep,
-//   unknown keys are ignored, arrays replace whole lists), all or nothing: a file that cannot
-//   be read, or whose record would not fit the game (see CheckLoadedGameData), changes nothing.
+//   unknown keys are ignored, arrays replace whole lists). A file that cannot be read as a
+//   record changes nothing. A record that can be read is kept whole, with the few values the
+//   game could never have written brought into range (FitLoadedGameData).
+// - `skinno` and `props_no` may stand one past the end of their list: every item is owned and
+//   the win-screen progress has no further target. The game writes that itself.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,9 +87,19 @@ std::optional<std::string> GameDataField(const GameData& record, std::string_vie
 void ApplyResetValues(GameData& record);
 
 // A record loaded over `before` must keep at least as many skins, props and seekers as the
-// game has (and the minima above), and its worn and progress indices must point into those
-// lists; otherwise the reason. Keeps every later index of the game in range.
+// game has (and the minima above), its worn indices (`mat`, `propsno`, `Enemy_No`) must point
+// into those lists and its progress indices (`skinno`, `props_no`) into them or one past the
+// end; otherwise the reason. Keeps every later index of the game in range.
 std::optional<std::string> CheckLoadedGameData(const GameData& loaded, const GameData& before);
+
+// Brings what CheckLoadedGameData refuses into range, keeping everything else:
+// - a list shorter than the game's is filled up with the game's own entries from `before`
+//   (default entries past those, up to the minima above);
+// - a worn index outside its list goes to 0, the entry every player owns from the start;
+// - a progress index outside its list and one past it goes to the first item not owned (one
+//   past the end when all are).
+// Returns what was changed ("skinno 99 -> 3, ..."), or nothing when the record already fitted.
+std::optional<std::string> FitLoadedGameData(GameData& loaded, const GameData& before);
 
 // The authored fresh-install record from its JSON text (applied over a default record and
 // checked like a load). Returns the reason on failure.
@@ -108,6 +121,13 @@ inline std::string SaveFilePath(std::string_view persistentDataPath) {
 // The save file's bytes for the record.
 std::string EncodeSaveFile(const GameData& record);
 
-// Reads save file bytes and applies them over record, all or nothing (checked with
-// CheckLoadedGameData against the record as it was). Returns the reason when nothing changed.
-std::optional<std::string> ApplySaveFile(std::string_view bytes, GameData& record);
+// Applies a save's JSON text over record as the game reads it: the text is applied whole or
+// not at all, and what the record then holds is fitted against the record as it was
+// (FitLoadedGameData; what was changed goes to *fitted, else it is cleared). Returns the
+// reason when nothing changed.
+std::optional<std::string> ApplySaveJson(std::string_view text, GameData& record,
+                                         std::string* fitted = nullptr);
+
+// The same for save file bytes: the record stream, then its text.
+std::optional<std::string> ApplySaveFile(std::string_view bytes, GameData& record,
+                                         std::string* fitted = nullptr);

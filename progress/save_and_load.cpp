@@ -18,7 +18,7 @@ void SaveAndLoad::OnDestroy() {
 
 std::string SaveAndLoad::SavePath() const {
   const std::string& folder = world().app().persistentDataPath();
-  return folder.empty() ? std::string() : SaveFilePath(folder);
+  return folder.empty() || keepingUnreadable_ ? std::string() : SaveFilePath(folder);
 }
 
 void SaveAndLoad::SaveData() {
@@ -30,18 +30,45 @@ void SaveAndLoad::SaveData() {
 void SaveAndLoad::LoadData() {
   std::string path = SavePath();
   if (!gameData || path.empty()) return;
-  engine::RemoveLeftoverTemporaries(path);  // from a run that died while saving
-  engine::FileRead read = engine::ReadWholeFile(path);
-  if (read.status == engine::FileRead::Status::Missing) return;
-  std::optional<std::string> why = read.ok() ? ApplySaveFile(read.bytes, *gameData) : read.error;
-  if (!why) return;
+  bool missing = false;
+  std::string fitted;
+  std::optional<std::string> why = ReadSave(path, missing, fitted);
+  if (missing) return;
+  if (!why) {
+    // The file keeps those values until the next save; the later reads of the run stay quiet.
+    if (!fitted.empty() && fitted != fittedReported_)
+      engine::Log::Warning("save file " + path +
+                           " holds values the game cannot use; loaded with them brought into range (" +
+                           fitted + ")");
+    fittedReported_ = fitted;
+    return;
+  }
   // Kept aside before any later save replaces it, so our own reader never costs a player
   // their progress.
-  std::string aside = engine::SetAsideUnreadable(path)
-                          ? "set aside as " + engine::UnreadablePath(path)
-                          : "could not be set aside";
-  engine::Log::Warning("save file " + path + " is unreadable (" + *why + "); " + aside +
-                       "; keeping the progress in memory");
+  if (std::optional<std::string> copy = engine::SetAsideUnreadable(path)) {
+    engine::Log::Warning("save file " + path + " is unreadable (" + *why + "); set aside as " +
+                         *copy + "; keeping the progress in memory");
+    return;
+  }
+  keepingUnreadable_ = true;
+  engine::Log::Error("save file " + path + " is unreadable (" + *why +
+                     ") and could not be set aside; it is kept as it is and no save replaces it; "
+                     "keeping the progress in memory");
+}
+
+std::optional<std::string> SaveAndLoad::ReadSave(const std::string& path, bool& missing,
+                                                 std::string& fitted) {
+  try {
+    engine::RemoveLeftoverTemporaries(path);  // from a run that died while saving
+    engine::FileRead read = engine::ReadWholeFile(path);
+    missing = read.status == engine::FileRead::Status::Missing;
+    if (missing) return std::nullopt;
+    return read.ok() ? ApplySaveFile(read.bytes, *gameData, &fitted) : read.error;
+  } catch (const std::exception& e) {
+    return std::string("reading failed: ") + e.what();
+  } catch (...) {
+    return std::string("reading failed");
+  }
 }
 
 void SaveAndLoad::ClearData() {

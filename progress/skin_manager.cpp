@@ -111,9 +111,9 @@ bool SkinManager::FitIndices() {
     index = 0;
   };
   fit("mat", r.mat, skins);
-  fit("skinno", r.skinno, skins);
+  fit("skinno", r.skinno, skins + 1);  // one past the end: every skin owned, no further target
   fit("propsno", r.propsno, props);
-  fit("props_no", r.props_no, props);
+  fit("props_no", r.props_no, props + 1);
   if (unfit.empty()) return true;
   engine::Log::Warning("skins and props of the record outside the shop (" + unfit + "): entry 0 instead");
   return false;

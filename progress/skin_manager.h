@@ -127,8 +127,8 @@ class SkinManager : public engine::Behaviour {
   void SetDressSkin();
   void SetCapSkin();
 
-  // Puts mat, propsno, skinno and props_no back to 0 when they do not fit the shop's lists,
-  // with one warning; says whether all fitted.
+  // Puts mat, propsno, skinno and props_no back to 0 when they do not fit the shop's lists
+  // (skinno and props_no may stand one past the end), with one warning; says whether all fitted.
   bool FitIndices();
   // How many skins and props the shop has: the record's entries that the scene's lists hold.
   std::size_t SkinCount() const;

@@ -72,7 +72,7 @@ void GameManagerH::Refesh_SkinNo() {
 }
 
 // The fill is stored without a limit (a skin reaches 1.05 on its third win); the bar shows it
-// within 0..1.
+// within 0..1. A target one past the end of its list (every item owned) fills nothing.
 void GameManagerH::FillSkin() {
   if (!gameData) return;
   if (skinManager) skinManager->FitIndices();

@@ -39,6 +39,11 @@ bool FailWrite(std::string* why, const char* step, int error) {
   return false;
 }
 
+std::string TooLargeMessage(std::uint64_t size, std::size_t limit) {
+  return "too large (" + std::to_string(size) + " bytes, the limit is " + std::to_string(limit) +
+         ")";
+}
+
 std::string WriteFailureLine(const std::string& path, const std::string& why) {
   return "storage: could not write " + path + " (" + why + ")";
 }
@@ -129,7 +134,7 @@ FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   }
   if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     result.status = FileRead::Status::TooLarge;
-    result.error = std::to_string(st.st_size) + " bytes";
+    result.error = TooLargeMessage(static_cast<std::uint64_t>(st.st_size), maxBytes);
     close(fd);
     return result;
   }
@@ -157,8 +162,13 @@ FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   close(fd);
   result.bytes.resize(have);
   if (have > maxBytes) {
+    // It grew while it was read: its size now, or at least what was read.
+    struct stat now {};
+    std::uint64_t size = have;
+    if (stat(path.c_str(), &now) == 0)
+      size = std::max<std::uint64_t>(size, static_cast<std::uint64_t>(now.st_size));
     result.status = FileRead::Status::TooLarge;
-    result.error = "more than " + std::to_string(maxBytes) + " bytes";
+    result.error = TooLargeMessage(size, maxBytes);
     result.bytes.clear();
     return result;
   }
@@ -190,8 +200,17 @@ int RemoveLeftoverTemporaries(const std::string& path) {
   return removed;
 }
 
-bool SetAsideUnreadable(const std::string& path) {
-  return rename(path.c_str(), UnreadablePath(path).c_str()) == 0;
+std::optional<std::string> SetAsideUnreadable(const std::string& path) {
+  for (int copy = 1; copy <= kUnreadableCopies; ++copy) {
+    std::string aside = UnreadablePath(path, copy);
+    struct stat st {};
+    const bool taken = lstat(aside.c_str(), &st) == 0;
+    if (taken && !S_ISREG(st.st_mode)) return std::nullopt;  // not a copy of ours: leave it be
+    if (taken && copy < kUnreadableCopies) continue;
+    if (rename(path.c_str(), aside.c_str()) != 0) return std::nullopt;
+    return aside;
+  }
+  return std::nullopt;
 }
 
 }  // namespace engine

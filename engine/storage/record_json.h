@@ -11,6 +11,9 @@
 // - a value of the wrong type (or out of the field's range) is an error.
 // ApplyJsonText is all or nothing: on any error the record is left exactly as it was.
 // Floats are written in their shortest form that reads back to the same float.
+// A text nested deeper than kMaxJsonDepth or holding more than kMaxJsonValues values is no
+// record: it is refused by a first pass that builds nothing, so reading any text costs memory
+// in proportion to its length (a text of nested brackets would otherwise cost gigabytes).
 //
 // Kept apart from storage.h so that only the few files that speak JSON pay for the library.
 #include <charconv>
@@ -28,6 +31,10 @@
 namespace engine {
 
 using OrderedJson = nlohmann::ordered_json;
+
+// A record is a few levels deep and a few hundred values long; these leave room for far more.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+inline constexpr std::size_t kMaxJsonValues = 1 << 16;
 
 namespace record_json_detail {
 
@@ -88,6 +95,49 @@ inline std::optional<std::string> ReadBool(const OrderedJson& v, bool& out) {
   out = v.get<bool>();
   return std::nullopt;
 }
+
+// Checks the bounds without building anything; stops at the first value past them.
+class BoundedJsonCheck : public nlohmann::json_sax<OrderedJson> {
+ public:
+  std::optional<std::string> error;
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool key(string_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(); }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    error = "not valid JSON";
+    return false;
+  }
+
+ private:
+  bool Value() {
+    if (++values_ <= kMaxJsonValues) return true;
+    error = "JSON holds more than " + std::to_string(kMaxJsonValues) + " values";
+    return false;
+  }
+  bool Open() {
+    if (!Value()) return false;
+    if (++depth_ <= kMaxJsonDepth) return true;
+    error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+  std::size_t values_ = 0;
+};
 
 }  // namespace record_json_detail
 
@@ -210,6 +260,10 @@ std::string ToJsonText(const RecordFields<T>& fields, const T& record) {
 template <class T>
 std::optional<std::string> ApplyJsonText(const RecordFields<T>& fields, std::string_view text,
                                          T& record) {
+  record_json_detail::BoundedJsonCheck check;
+  if (!OrderedJson::sax_parse(text.begin(), text.end(), &check)) {
+    return check.error ? *check.error : std::string("not valid JSON");
+  }
   OrderedJson parsed = OrderedJson::parse(text.begin(), text.end(), nullptr,
                                           /*allow_exceptions=*/false);
   if (parsed.is_discarded()) return std::string("not valid JSON");

@@ -94,7 +94,8 @@ struct FileRead {
 // Upper bound on what the game ever reads whole; bigger files are refused before allocating.
 inline constexpr std::size_t kMaxReadBytes = 16 * 1024 * 1024;
 
-// Reads the whole file. Never logs: the caller decides what a failure means.
+// Reads the whole file. Never logs: the caller decides what a failure means. A file over the
+// limit fails with "too large (N bytes, the limit is M)".
 FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes = kMaxReadBytes);
 
 // Removes the file. Returns true when it is gone afterwards (also when it never existed).
@@ -106,10 +107,18 @@ bool DeleteFile(const std::string& path);
 // it. Returns how many were removed.
 int RemoveLeftoverTemporaries(const std::string& path);
 
-// Moves a file that could not be read to "<path>.unreadable", replacing an older copy, so the
-// next write of path cannot destroy it. Returns false (without logging) if the move failed.
-bool SetAsideUnreadable(const std::string& path);
-inline std::string UnreadablePath(const std::string& path) { return path + ".unreadable"; }
+// Moves a file that could not be read aside, so the next write of path cannot destroy it. Every
+// copy is kept: the first goes to "<path>.unreadable", later ones to "<path>.unreadable.2" and
+// on, up to kUnreadableCopies; once all are taken the newest copy is replaced, so the earlier
+// ones (the first holds the oldest record) survive. Only earlier copies (regular files) are
+// stepped over: anything else at a copy's name (a folder) means the file cannot be set aside.
+// Returns where the copy went, or nothing (without logging) when the file stays where it is.
+inline constexpr int kUnreadableCopies = 5;
+std::optional<std::string> SetAsideUnreadable(const std::string& path);
+// The name of copy number `copy` (1 is the first).
+inline std::string UnreadablePath(const std::string& path, int copy = 1) {
+  return path + ".unreadable" + (copy > 1 ? "." + std::to_string(copy) : std::string());
+}
 
 // ---- Stored settings -----------------------------------------------------------------------
 

@@ -188,9 +188,8 @@ void StoredSettings::Load() {
   } else {
     why = read.error;
   }
-  std::string aside = SetAsideUnreadable(filePath_)
-                          ? "set aside as " + UnreadablePath(filePath_)
-                          : "could not be set aside";
+  const std::optional<std::string> copy = SetAsideUnreadable(filePath_);
+  std::string aside = copy ? "set aside as " + *copy : "could not be set aside";
   Log::Warning("storage: stored settings " + filePath_ + " are unreadable (" + why + "); " +
                aside + "; starting with defaults");
 }

@@ -199,12 +199,7 @@ std::vector<DamagedCase> DamagedCases() {
       {"money_beyond_int32", Stream(R"({"Money":4294967296})")},
       {"fill_is_bool", Stream(R"({"Money":5,"skinData":{"Skin":[{"fillAmount":true}]}})")},
       {"list_is_object", Stream(R"({"Money":5,"newCharcter":{"Enemy_New":{}}})")},
-      {"seekers_too_few", Stream(R"({"Money":5,"newCharcter":{"Enemy_New":[{},{}]}})")},
-      {"skins_fewer_than_the_game_has",
-       Stream(R"({"Money":5,"skinData":{"Skin":[{},{},{},{},{},{},{},{},{}]}})")},
-      {"worn_skin_out_of_range", Stream(R"({"Money":5,"mat":10})")},
-      {"progress_prop_negative", Stream(R"({"Money":5,"props_no":-1})")},
-      {"seeker_out_of_range", Stream(R"({"Money":5,"Enemy_No":3})")},
+      {"nested_brackets", Stream(R"({"Money":5,"x":)" + std::string(100000, '['))},
   };
 }
 
@@ -219,6 +214,86 @@ TEST_P(SaveFileDamaged, ChangesNothingAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveFileDamaged, testing::ValuesIn(DamagedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A player who owns every skin and prop has no further target: both progress indices stand one
+// past the end of their lists. That is what the game saves, and it loads as it is.
+TEST(SaveFile, ProgressOnePastTheEndLoadsAsNoFurtherTarget) {
+  GameData owner = Played();
+  for (auto* list : {&owner.skinData.Skin, &owner.skinData.Item})
+    for (SkinData::Data& item : *list) item.isUnlock = true;
+  owner.skinno = static_cast<std::int32_t>(owner.skinData.Skin.size());
+  owner.props_no = static_cast<std::int32_t>(owner.skinData.Item.size());
+  GameData r = Authored();
+  std::string fitted = "left over";
+  auto error = ApplySaveFile(EncodeSaveFile(owner), r, &fitted);
+  ASSERT_FALSE(error) << *error;
+  EXPECT_EQ(r, owner);
+  EXPECT_EQ(fitted, "");
+  EXPECT_FALSE(CheckLoadedGameData(r, Authored()));
+}
+
+struct FitCase {
+  const char* name;
+  std::string json;
+  void (*change)(GameData& expected);  // over the record as it was, with the text's Money
+  const char* fitted;
+};
+
+// Values the game never writes: the record is read whole, those values are brought into range,
+// and one line says what changed. Money stands for everything else that is kept.
+std::vector<FitCase> FitCases() {
+  return {
+      {"worn_skin_far_out", R"({"Money":5,"mat":99})", [](GameData& e) { e.mat = 0; }, "mat 99 -> 0"},
+      {"worn_skin_one_past_the_end", R"({"Money":5,"mat":10})", [](GameData& e) { e.mat = 0; },
+       "mat 10 -> 0"},
+      {"worn_prop_negative", R"({"Money":5,"propsno":-1})", [](GameData& e) { e.propsno = 0; },
+       "propsno -1 -> 0"},
+      {"seeker_out_of_range", R"({"Money":5,"Enemy_No":3})", [](GameData& e) { e.Enemy_No = 0; },
+       "Enemy_No 3 -> 0"},
+      // Played() owns skins 0 and 3 and props 0 and 2: the target becomes the first not owned.
+      {"skin_target_far_out", R"({"Money":5,"skinno":99})", [](GameData& e) { e.skinno = 1; },
+       "skinno 99 -> 1"},
+      {"prop_target_negative", R"({"Money":5,"props_no":-1})", [](GameData& e) { e.props_no = 1; },
+       "props_no -1 -> 1"},
+      {"two_at_once", R"({"Money":5,"mat":-7,"skinno":11})",
+       [](GameData& e) {
+         e.mat = 0;
+         e.skinno = 1;
+       },
+       "mat -7 -> 0, skinno 11 -> 1"},
+      {"seekers_too_few", R"({"Money":5,"newCharcter":{"Enemy_New":[{"prize":7},{}]}})",
+       [](GameData& e) {
+         e.newCharcter.Enemy_New[0] = {false, false, 7, 0};
+         e.newCharcter.Enemy_New[1] = {};
+       },
+       "newCharcter.Enemy_New 2 entries -> 3"},
+      {"skins_fewer_than_the_game_has",
+       R"({"Money":5,"skinData":{"Skin":[{"isUnlock":true},{},{},{},{},{},{},{},{}]}})",
+       [](GameData& e) {
+         for (std::size_t i = 0; i < 9; ++i) e.skinData.Skin[i] = {};
+         e.skinData.Skin[0].isUnlock = true;  // skin 9 is the game's own, as it was
+       },
+       "skinData.Skin 9 entries -> 10"},
+  };
+}
+
+class SaveFileFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(SaveFileFit, KeepsTheRecordAndBringsTheValueIntoRange) {
+  GameData r = Played();
+  std::string fitted;
+  auto error = ApplySaveFile(Stream(GetParam().json), r, &fitted);
+  ASSERT_FALSE(error) << *error;
+  GameData expected = Played();
+  expected.Money = 5;
+  GetParam().change(expected);
+  EXPECT_EQ(r, expected);
+  EXPECT_EQ(fitted, GetParam().fitted);
+  EXPECT_FALSE(CheckLoadedGameData(r, Played()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveFileFit, testing::ValuesIn(FitCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveFile, EveryTruncationChangesNothing) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/core/world.h"
@@ -188,15 +193,172 @@ TEST_P(SaveAndLoadDamaged, IsSetAsideAndTheGameGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Table, SaveAndLoadDamaged, testing::ValuesIn(DamagedCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SaveAndLoadTest, OnlyTheNewestUnreadableCopyIsKept) {
+TEST_F(SaveAndLoadTest, EveryDamagedSaveIsKeptAside) {
   GameData record = Played();
   auto& save = AddSaveAndLoad(record);
   WriteRaw(SavePath(), "first damage");
   save.LoadData();
   WriteRaw(SavePath(), "second damage");
   save.LoadData();
-  EXPECT_EQ(ReadRaw(SavePath() + ".unreadable"), "second damage");
+  EXPECT_EQ(ReadRaw(SavePath() + ".unreadable"), "first damage");
+  EXPECT_EQ(ReadRaw(SavePath() + ".unreadable.2"), "second damage");
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
+  EXPECT_NE(log.entries().back().text.find("set aside as " + SavePath() + ".unreadable.2"), std::string::npos)
+      << log.entries().back().text;
+  EXPECT_EQ(record, Played());
+}
+
+// A save that can be neither read nor set aside stays as it is for the whole run: no save
+// writes over it, later reads stay quiet, and one line says so.
+TEST_F(SaveAndLoadTest, ASaveThatCannotBeSetAsideIsNeverReplaced) {
+  const std::string damaged = EncodeSaveFile(Played()).substr(0, 40);
+  WriteRaw(SavePath(), damaged);
+  std::filesystem::create_directory(SavePath() + ".unreadable");
+  GameData record = Authored();
+  auto& save = AddSaveAndLoad(record);
+  EXPECT_EQ(record, Authored());
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+  EXPECT_NE(log.entries()[0].text.find("keeping the progress in memory"), std::string::npos);
+
+  record.Money = 77;
+  save.SaveData();
+  save.LoadData();
+  save.SaveData();
+  EXPECT_EQ(ReadRaw(SavePath()), damaged);
+  EXPECT_EQ(record.Money, 77);
+  EXPECT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"files", "filesNookery.txt", "filesNookery.txt.unreadable"}));
+
+  NewWorld();  // the next run finds it as it was, and says so again
+  GameData next = Authored();
+  AddSaveAndLoad(next);
+  EXPECT_EQ(ReadRaw(SavePath()), damaged);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 2);
+}
+
+// What the game writes for a player who owns every skin and prop loads whole.
+TEST_F(SaveAndLoadTest, ASaveWithEveryItemOwnedLoads) {
+  GameData owner = Played();
+  for (auto* list : {&owner.skinData.Skin, &owner.skinData.Item})
+    for (SkinData::Data& item : *list) item.isUnlock = true;
+  owner.skinno = static_cast<std::int32_t>(owner.skinData.Skin.size());
+  owner.props_no = static_cast<std::int32_t>(owner.skinData.Item.size());
+  WriteSave(owner);
+  GameData record = Authored();
+  AddSaveAndLoad(record);
+  EXPECT_EQ(record, owner);
+  EXPECT_EQ(log.entries().size(), 0u);
+  EXPECT_EQ(ReadRaw(SavePath()), EncodeSaveFile(owner));
+}
+
+// Values out of range are brought into range with one warning for the run (the game reads the
+// file three times at start-up), and the rest of the record is kept.
+TEST_F(SaveAndLoadTest, IndicesOutOfRangeLoadWithOneWarning) {
+  GameData odd = Played();
+  odd.mat = 99;
+  odd.props_no = -4;
+  WriteSave(odd);
+  GameData record = Authored();
+  auto& save = AddSaveAndLoad(record);
+  save.LoadData();
+  save.LoadData();
+  GameData expected = Played();
+  expected.mat = 0;
+  expected.props_no = 1;
+  EXPECT_EQ(record, expected);
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+  EXPECT_NE(log.entries()[0].text.find("mat 99 -> 0, props_no -4 -> 1"), std::string::npos)
+      << log.entries()[0].text;
+  EXPECT_FALSE(std::filesystem::exists(SavePath() + ".unreadable"));
+}
+
+// ---- Reading in bounded memory ------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Large blocks are mapped on their own and unmapped when freed, never kept in the heap, so that
+// in a child under an address-space limit a large allocation really needs new address space
+// (whatever large blocks the tests before it freed).
+[[maybe_unused]] const bool kLargeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+
+// Runs body in a child process whose address space may grow by at most `extra` bytes; true when
+// body returned true. The child's files stay for the caller to check. (An address-space limit
+// and the address sanitizer's shadow memory do not mix: callers skip the limit under it.)
+bool InChildWithin(std::size_t extra, const std::function<bool()>& body) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    struct rlimit limit {};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + extra;
+    bool ok = false;
+    if (setrlimit(RLIMIT_AS, &limit) == 0) {
+      try {
+        ok = body();
+      } catch (...) {
+      }
+    }
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A save of nothing but open brackets, just under the size limit, is refused at once in a few
+// times its own size, set aside, and the game saves afresh.
+TEST_F(SaveAndLoadTest, ABracketBombIsRefusedInBoundedMemoryAndSetAside) {
+  const std::string bomb = engine::WriteStringStream(std::string(engine::kMaxReadBytes - 64, '['));
+  WriteRaw(SavePath(), bomb);
+  GameData record = Played();
+  auto load = [&] {
+    AddSaveAndLoad(record).SaveData();  // reads at creation
+    return record == Played() && log.CountContaining("nested deeper than") == 1 &&
+           log.entries().size() == 1;
+  };
+  if (kAddressSanitizer) {
+    EXPECT_TRUE(load());
+  } else {
+    EXPECT_TRUE(InChildWithin(std::size_t{256} << 20, load));
+  }
+  EXPECT_TRUE(ReadRaw(SavePath() + ".unreadable") == bomb) << "the bomb was not set aside as it was";
+  GameData back = Authored();
+  ASSERT_FALSE(ApplySaveFile(ReadRaw(SavePath()), back));
+  EXPECT_EQ(back, Played());
+}
+
+// Whatever stops a read (here the memory for the file's bytes runs out) sets the save aside
+// before any save can write over it.
+TEST_F(SaveAndLoadTest, AnExceptionWhileReadingSetsTheSaveAside) {
+  if (kAddressSanitizer) GTEST_SKIP() << "needs an address-space limit";
+  std::string json = GameDataToJson(Played());
+  json.insert(json.size() - 1, R"(,"padding":")" + std::string(std::size_t{12} << 20, ' ') + "\"");
+  const std::string save = engine::WriteStringStream(json);
+  WriteRaw(SavePath(), save);
+  GameData record = Authored();
+  auto load = [&] {
+    AddSaveAndLoad(record).SaveData();
+    return record == Authored() && log.CountContaining("reading failed") == 1 &&
+           log.entries().size() == 1;
+  };
+  EXPECT_TRUE(InChildWithin(std::size_t{4} << 20, load));
+  EXPECT_TRUE(ReadRaw(SavePath() + ".unreadable") == save) << "the save was not set aside as it was";
+  GameData back = Played();
+  ASSERT_FALSE(ApplySaveFile(ReadRaw(SavePath()), back));
+  EXPECT_EQ(back, Authored());
 }
 
 TEST_F(SaveAndLoadTest, FailedWriteKeepsTheOldSave) {

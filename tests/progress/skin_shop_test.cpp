@@ -398,6 +398,7 @@ TEST_F(SkinShopTest, AWinFillsTheBarOfTheTargetAndAFullOneCallsForTheUnlockDispl
     record.LevelNoMain = c.level;
     record.skinData.Skin[1].fillAmount = c.prop ? 0.f : c.before;
     record.skinData.Item[1].fillAmount = c.prop ? c.before : 0.f;
+    std::filesystem::remove(SavePath());  // each case starts from its own record, not the last save
     Build();
     gm->FillSkin();
     const Data& target = c.prop ? R().skinData.Item[1] : R().skinData.Skin[1];
@@ -409,6 +410,30 @@ TEST_F(SkinShopTest, AWinFillsTheBarOfTheTargetAndAFullOneCallsForTheUnlockDispl
     EXPECT_FLOAT_EQ(Saved().skinData.Skin[1].fillAmount, R().skinData.Skin[1].fillAmount);
     world.reset();
   }
+}
+
+// With every skin owned the progress stands one past the last skin: no further target. The shop
+// keeps it there, a win fills nothing and opens no unlock display, and the save keeps it.
+TEST_F(SkinShopTest, ProgressPastTheLastSkinHasNoFurtherTarget) {
+  for (Data& skin : record.skinData.Skin) skin.isUnlock = true;
+  record.skinno = 4;
+  record.skinData.Skin[3].fillAmount = 0.7f;
+  Build();
+  EXPECT_EQ(R().skinno, 4);
+  auto bars = [&] {
+    std::vector<float> shown;
+    for (const auto& widget : gm->skinData.Skin) shown.push_back(widget.FillImg->fillAmount());
+    return shown;
+  };
+  const std::vector<float> before = bars();
+  gm->FillSkin();
+  for (int i = 0; i < 40; ++i) world->Tick(kStep);
+  EXPECT_FALSE(gm->Is_Unlock);
+  EXPECT_EQ(R().skinno, 4);
+  EXPECT_FLOAT_EQ(R().skinData.Skin[3].fillAmount, 0.7f);
+  EXPECT_EQ(bars(), before);
+  EXPECT_EQ(Saved().skinno, 4);
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0);
 }
 
 TEST_F(SkinShopTest, TheFreeUnlockGrantsTheItemTheDisplayShowedOnlyOnce) {

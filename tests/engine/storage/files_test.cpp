@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/log/log.h"
@@ -86,6 +87,7 @@ TEST_F(Files, ReadWholeFileStatuses) {
   EXPECT_EQ(ten.bytes, "0123456789");
   auto tooLarge = engine::ReadWholeFile(dir / "ten", 9);
   EXPECT_EQ(tooLarge.status, FileRead::Status::TooLarge);
+  EXPECT_EQ(tooLarge.error, "too large (10 bytes, the limit is 9)");
   EXPECT_TRUE(tooLarge.bytes.empty());
   EXPECT_EQ(log.entries().size(), 0u);  // reading never logs; callers decide
 }
@@ -103,15 +105,37 @@ TEST_F(Files, ExistsAndDelete) {
   EXPECT_EQ(log.entries().size(), 0u);
 }
 
-TEST_F(Files, SetAsideKeepsOnlyTheNewestCopy) {
+// Every damaged file is kept, the first under the plain name; past the limit the newest copy
+// is replaced, so the first ones (the oldest records) survive.
+TEST_F(Files, SetAsideKeepsEveryCopyUpToTheLimit) {
   std::string path = dir / "s";
-  WriteRaw(path, "older damage");
-  ASSERT_TRUE(engine::SetAsideUnreadable(path));
-  WriteRaw(path, "newer damage");
-  ASSERT_TRUE(engine::SetAsideUnreadable(path));
-  EXPECT_FALSE(engine::FileExists(path));
-  EXPECT_EQ(ReadRaw(dir / "s.unreadable"), "newer damage");
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"s.unreadable"});
+  const int damaged = engine::kUnreadableCopies + 2;
+  for (int i = 1; i <= damaged; ++i) {
+    WriteRaw(path, "damage " + std::to_string(i));
+    const int copy = std::min(i, engine::kUnreadableCopies);
+    EXPECT_EQ(engine::SetAsideUnreadable(path), engine::UnreadablePath(path, copy)) << "damage " << i;
+    EXPECT_FALSE(engine::FileExists(path));
+  }
+  EXPECT_EQ(engine::UnreadablePath(path), dir / "s.unreadable");
+  EXPECT_EQ(engine::UnreadablePath(path, 2), dir / "s.unreadable.2");
+  for (int copy = 1; copy < engine::kUnreadableCopies; ++copy)
+    EXPECT_EQ(ReadRaw(engine::UnreadablePath(path, copy)), "damage " + std::to_string(copy));
+  EXPECT_EQ(ReadRaw(engine::UnreadablePath(path, engine::kUnreadableCopies)), "damage " + std::to_string(damaged));
+  EXPECT_EQ(dir.List().size(), static_cast<std::size_t>(engine::kUnreadableCopies));
+  EXPECT_EQ(log.entries().size(), 0u);
+}
+
+// Something that is not a copy of ours at a copy's name (a folder) is not stepped over: the
+// file stays where it is, and so does the folder.
+TEST_F(Files, SetAsideFailsWhenAFolderHoldsTheName) {
+  std::string path = dir / "s";
+  WriteRaw(path, "damage");
+  std::filesystem::create_directory(dir / "s.unreadable");
+  EXPECT_EQ(engine::SetAsideUnreadable(path), std::nullopt);
+  EXPECT_EQ(ReadRaw(path), "damage");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"s", "s.unreadable"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "s.unreadable"));
+  EXPECT_EQ(log.entries().size(), 0u);
 }
 
 }  // namespace

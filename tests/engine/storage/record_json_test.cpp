@@ -189,4 +189,38 @@ INSTANTIATE_TEST_SUITE_P(
                 "items[0].price: expected an integer"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// No record is this deep or this long. Both are refused with their reason before any tree is
+// built, however long the text (the bracket text here is short; a file of them is not).
+TEST(RecordJsonBounds, DeepOrLongTextsAreRefused) {
+  const std::size_t depth = engine::kMaxJsonDepth;
+  std::string longList = R"({"count":1,"unknown":[)";
+  for (std::size_t i = 0; i < engine::kMaxJsonValues; ++i) longList += "0,";
+  longList += "0]}";
+  const struct {
+    const char* name;
+    std::string json;
+    const char* reasonFragment;
+  } cases[] = {
+      {"nested_past_the_limit", R"({"count":1,"unknown":)" + std::string(depth, '[') + std::string(depth, ']') + "}",
+       "nested deeper than 64 levels"},
+      {"open_brackets_only", std::string(1 << 20, '['), "nested deeper than 64 levels"},
+      {"too_many_values", longList, "more than 65536 values"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sample s = Existing();
+    auto error = ApplyJsonText(Fields(), c.json, s);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(c.reasonFragment), std::string::npos) << *error;
+    EXPECT_EQ(s, Existing());
+  }
+  // Just inside the limits is read (the unknown key is ignored).
+  Sample s = Existing();
+  const std::string deepest =
+      R"({"count":9,"unknown":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  auto error = ApplyJsonText(Fields(), deepest, s);
+  ASSERT_FALSE(error) << *error;
+  EXPECT_EQ(s.count, 9);
+}
+
 }  // namespace
