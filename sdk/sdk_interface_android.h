@@ -14,6 +14,8 @@
 // receiver's result entry point for it (FromAndroid below). The text is outside input: an
 // envelope or report of any other shape is logged once and dropped, message numbers not
 // listed are ignored, and nothing in it can grant a reward the facade did not ask for.
+// Wherever its text (or a native error's) goes into a log line it goes through LogText
+// (engine/platform/native/log_text.h): one line, of bounded length, whatever was sent.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/platform/native/log_text.h"
 #include "engine/platform/native/native_bridge.h"
 #include "sdk/game_setting.h"
 #include "sdk/ios_sdk_manager.h"
@@ -368,7 +369,7 @@ VexaSDKInterface::CodeHandler ArchiveHandler(SDKManager::TextCallback callback) 
   return [callback = std::move(callback)](const std::string& msg) {
     const nlohmann::json reply = nlohmann::json::parse(msg, nullptr, false);
     if (!reply.is_object() || !reply.contains("gameArchive")) {
-      engine::Log::Warning("game archive reply without gameArchive: " + msg);
+      engine::Log::Warning("game archive reply without gameArchive: " + engine::native::LogText(msg));
       return;
     }
     const nlohmann::json& archive = reply["gameArchive"];
