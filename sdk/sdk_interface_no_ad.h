@@ -6,8 +6,13 @@
 //
 // It keeps a record of the requests that reached it, in order (the latest kRecordLimit,
 // engine/core/record_limit.h), which is what tests and the headless runner read to see which
-// adverts the game asked for.
+// adverts the game asked for. Apart from that record it counts every request by operation
+// (Total), so counts over a long run keep rising after the record has dropped old entries.
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sdk/vexa_sdk_interface.h"
@@ -23,7 +28,10 @@ class SDKInterfaceNoAd : public VexaSDKInterface {
   };
 
   std::vector<Entry> calls;
+  // Requests of this operation in the record.
   int Count(const std::string& operation) const;
+  // Requests of this operation since this implementation was made.
+  std::int64_t Total(std::string_view operation) const;
 
   void Login() override { Record("Login"); }
   void Logout() override { Record("Logout"); }
@@ -66,5 +74,7 @@ class SDKInterfaceNoAd : public VexaSDKInterface {
   int requestChannelValue() override { return 0; }
 
  private:
-  void Record(std::string operation, std::string text = {}, int value = 0);
+  void Record(std::string operation, std::string text = {}, int value = 0, float x = 0.f, float y = 0.f);
+
+  std::map<std::string, std::int64_t, std::less<>> totals_;
 };

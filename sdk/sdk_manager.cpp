@@ -460,7 +460,7 @@ const engine::FieldTable* SDKManager::fields() const {
   const auto reached = [](const char* operation) {
     return [operation](const SDKManager&) {
       const SDKInterfaceNoAd* noAd = NoAd();
-      return noAd ? noAd->Count(operation) : 0;
+      return noAd ? noAd->Total(operation) : std::int64_t{0};
     };
   };
   static const engine::FieldTable table =

@@ -126,7 +126,8 @@ class SDKManager : public engine::Behaviour {
   float videoTimeScale = -1.f;
 
   // Read-only for scripts: videoTimeScale, the time scale now, and how many interstitials,
-  // reward videos, banners and native adverts reached the no-advert implementation.
+  // reward videos, banners and native adverts reached the no-advert implementation in this
+  // app run (counted apart from its bounded record, so they only ever rise).
   const engine::FieldTable* fields() const override;
 
  private:
