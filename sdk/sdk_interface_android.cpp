@@ -95,12 +95,14 @@ SDKInterfaceAndroid::SDKInterfaceAndroid(engine::native::Side* side) {
   if (!jo) engine::Log::Warning("Android activity: none is running; SDK requests are lost");
 }
 
-void SDKInterfaceAndroid::SendMessageToAndroid(int Type, const std::string& msg) {
-  if (!jo) return;
+bool SDKInterfaceAndroid::SendMessageToAndroid(int Type, const std::string& msg) {
+  if (!jo) return false;
   try {
     jo->Call(kActivityMethod, std::vector<Arg>{std::int32_t{Type}, msg});
+    return true;
   } catch (const NativeError& e) {
     engine::Log::Error("ReciveMessageFromGame(" + std::to_string(Type) + "): " + LogText(e.what()));
+    return false;
   }
 }
 
@@ -130,7 +132,7 @@ void SDKInterfaceAndroid::ShowBanner(const std::string& msg) { SendMessageToAndr
 void SDKInterfaceAndroid::HideBanner() { SendMessageToAndroid(SendAndroid::HideBanner, ""); }
 void SDKInterfaceAndroid::ShowSplash() { SendMessageToAndroid(SendAndroid::ShowSplash, ""); }
 void SDKInterfaceAndroid::ShowInters() { SendMessageToAndroid(SendAndroid::ShowInterVideo, ""); }
-void SDKInterfaceAndroid::ShowReward() { SendMessageToAndroid(SendAndroid::ShowRewardedVideo, ""); }
+bool SDKInterfaceAndroid::ShowReward() { return SendMessageToAndroid(SendAndroid::ShowRewardedVideo, ""); }
 void SDKInterfaceAndroid::Exit() { SendMessageToAndroid(SendAndroid::Exit, ""); }
 void SDKInterfaceAndroid::queryGameData(const std::string& Url) { SendMessageToAndroid(SendAndroid::queryGameData, Url); }
 void SDKInterfaceAndroid::Openforum() { SendMessageToAndroid(SendAndroid::OpenMoment, ""); }

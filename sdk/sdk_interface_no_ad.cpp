@@ -20,9 +20,10 @@ void SDKInterfaceNoAd::Record(std::string operation, std::string text, int value
   engine::AppendToRecord(calls, Entry{std::move(operation), std::move(text), x, y, value});
 }
 
-void SDKInterfaceNoAd::ShowReward() {
+bool SDKInterfaceNoAd::ShowReward() {
   Record("ShowReward");
   Call(OnRewardVideo, std::string("1"));
+  return true;
 }
 
 void SDKInterfaceNoAd::ShowFloatIcon(float posx, float posy) {

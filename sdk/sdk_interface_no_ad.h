@@ -39,7 +39,7 @@ class SDKInterfaceNoAd : public VexaSDKInterface {
   void HideBanner() override { Record("HideBanner"); }
   void ShowSplash() override { Record("ShowSplash"); }
   void ShowInters() override { Record("ShowInters"); }
-  void ShowReward() override;
+  bool ShowReward() override;
   void Exit() override { Record("Exit"); }
   void queryGameData(const std::string& Url) override { Record("queryGameData", Url); }
   void Openforum() override { Record("Openforum"); }
