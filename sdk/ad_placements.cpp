@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/platform/native/log_text.h"
 #include "sdk/data_manager.h"
 #include "sdk/event_manager.h"
 #include "sdk/game_hooks.h"
@@ -68,8 +69,9 @@ void AdDemo::Start() {
   if (!sdk) return;
   StoreInitHandlers(*sdk, true);
   sdk->OnResourceResult = [](const std::string& reply) {
-    engine::Log::Info("url地址：" + reply);
-    engine::Log::Info("URL address:：" + reply);
+    const std::string shown = engine::native::LogText(reply);
+    engine::Log::Info("url地址：" + shown);
+    engine::Log::Info("URL address:：" + shown);
   };
 }
 

@@ -8,12 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/log.h"
+#include "engine/platform/native/log_text.h"
 #include "sdk/vexa_sdk_callback.h"
 
 namespace {
 
 using nlohmann::json;
 using engine::native::Arg;
+using engine::native::LogText;
 using engine::native::NativeError;
 
 constexpr std::string_view kActivityMethod = "ReciveMessageFromGame";
@@ -78,11 +80,6 @@ bool ReadInt(const json& report, const char* name, std::int32_t& field, std::str
   return true;
 }
 
-std::string Shortened(std::string_view data) {
-  constexpr std::size_t kShown = 200;
-  return data.size() <= kShown ? std::string(data) : std::string(data.substr(0, kShown)) + "...";
-}
-
 }  // namespace
 
 // ---- The activity -------------------------------------------------------------------------
@@ -93,17 +90,19 @@ SDKInterfaceAndroid::SDKInterfaceAndroid(engine::native::Side* side) {
   try {
     if (side) jo = side->StaticObject(engine::native::kPlayerClass, engine::native::kCurrentActivity);
   } catch (const NativeError& e) {
-    engine::Log::Error(std::string("Android activity: ") + e.what());
+    engine::Log::Error("Android activity: " + LogText(e.what()));
   }
   if (!jo) engine::Log::Warning("Android activity: none is running; SDK requests are lost");
 }
 
-void SDKInterfaceAndroid::SendMessageToAndroid(int Type, const std::string& msg) {
-  if (!jo) return;
+bool SDKInterfaceAndroid::SendMessageToAndroid(int Type, const std::string& msg) {
+  if (!jo) return false;
   try {
     jo->Call(kActivityMethod, std::vector<Arg>{std::int32_t{Type}, msg});
+    return true;
   } catch (const NativeError& e) {
-    engine::Log::Error(std::string("ReciveMessageFromGame(") + std::to_string(Type) + "): " + e.what());
+    engine::Log::Error("ReciveMessageFromGame(" + std::to_string(Type) + "): " + LogText(e.what()));
+    return false;
   }
 }
 
@@ -112,7 +111,7 @@ bool SDKInterfaceAndroid::Flag(std::string_view query) {
   try {
     return jo->CallBool(query);
   } catch (const NativeError& e) {
-    engine::Log::Error(std::string(query) + ": " + e.what());
+    engine::Log::Error(std::string(query) + ": " + LogText(e.what()));
     return false;
   }
 }
@@ -122,7 +121,7 @@ int SDKInterfaceAndroid::requestChannelValue() {
   try {
     return jo->CallInt("requestChannelValue");
   } catch (const NativeError& e) {
-    engine::Log::Error(std::string("requestChannelValue: ") + e.what());
+    engine::Log::Error("requestChannelValue: " + LogText(e.what()));
     return 0;
   }
 }
@@ -133,7 +132,7 @@ void SDKInterfaceAndroid::ShowBanner(const std::string& msg) { SendMessageToAndr
 void SDKInterfaceAndroid::HideBanner() { SendMessageToAndroid(SendAndroid::HideBanner, ""); }
 void SDKInterfaceAndroid::ShowSplash() { SendMessageToAndroid(SendAndroid::ShowSplash, ""); }
 void SDKInterfaceAndroid::ShowInters() { SendMessageToAndroid(SendAndroid::ShowInterVideo, ""); }
-void SDKInterfaceAndroid::ShowReward() { SendMessageToAndroid(SendAndroid::ShowRewardedVideo, ""); }
+bool SDKInterfaceAndroid::ShowReward() { return SendMessageToAndroid(SendAndroid::ShowRewardedVideo, ""); }
 void SDKInterfaceAndroid::Exit() { SendMessageToAndroid(SendAndroid::Exit, ""); }
 void SDKInterfaceAndroid::queryGameData(const std::string& Url) { SendMessageToAndroid(SendAndroid::queryGameData, Url); }
 void SDKInterfaceAndroid::Openforum() { SendMessageToAndroid(SendAndroid::OpenMoment, ""); }
@@ -227,7 +226,7 @@ void SDKInterfaceAndroid::Receive(VexaSDKCallback& receiver, std::string_view da
   std::string error;
   std::optional<Incoming> in = Read(data, error);
   if (!in) {
-    engine::Log::Warning("recieveMessageFromAndroid dropped (" + error + "): " + Shortened(data));
+    engine::Log::Warning("recieveMessageFromAndroid dropped (" + error + "): " + LogText(data));
     return;
   }
   switch (in->type) {
@@ -255,12 +254,12 @@ void SDKInterfaceAndroid::Receive(VexaSDKCallback& receiver, std::string_view da
     case FromAndroid::LogOut: receiver.OnLoginOut(); break;
     case FromAndroid::onSwitchAccount: receiver.OnSwitchAccount(); break;
     case FromAndroid::getGameArchive:
-      engine::Log::Info("msg::::::::::存档" + in->msg);
+      engine::Log::Info("msg::::::::::存档" + LogText(in->msg));
       receiver.OnGetGameArchiveSuccessful(in->msg);
       break;
     case FromAndroid::OnSelectResult: receiver.OnBlockedWordsResult(in->reqSuccess, in->isContain); break;
     case FromAndroid::onAdResult:
-      engine::Log::Info("VexaSDK==========广告回调==========msg:" + in->msg);
+      engine::Log::Info("VexaSDK==========广告回调==========msg:" + LogText(in->msg));
       receiver.OnAdStatusResult(in->ad);
       break;
     default: break;  // Exit (4) and numbers the game does not know

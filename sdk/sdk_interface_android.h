@@ -6,7 +6,8 @@
 // activity's methods of the same names, answered at once. A native error in either is
 // logged as an error; the message is lost, a flag answers false and the channel value 0.
 // Without a running activity (a desktop build that chose this implementation) every
-// request is lost and every flag is false.
+// request is lost and every flag is false. A lost reward-video request is the one the
+// facade is told of (ShowReward answers false), since the game waits for its result.
 //
 // Results come back as text messages for the receiver "QelReceive", method
 // "recieveMessageFromAndroid", each a JSON envelope {"type": number, "msg": string} (the
@@ -14,6 +15,8 @@
 // receiver's result entry point for it (FromAndroid below). The text is outside input: an
 // envelope or report of any other shape is logged once and dropped, message numbers not
 // listed are ignored, and nothing in it can grant a reward the facade did not ask for.
+// Wherever its text (or a native error's) goes into a log line it goes through LogText
+// (engine/platform/native/log_text.h): one line, of bounded length, whatever was sent.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -99,7 +102,8 @@ class SDKInterfaceAndroid final : public VexaSDKInterface {
   // Reads one envelope and calls `receiver`'s entry point for it.
   static void Receive(VexaSDKCallback& receiver, std::string_view data);
 
-  void SendMessageToAndroid(int Type, const std::string& msg);
+  // False when the message did not reach the activity (none running, or a native error).
+  bool SendMessageToAndroid(int Type, const std::string& msg);
 
   void Login() override;
   void Logout() override;
@@ -107,7 +111,7 @@ class SDKInterfaceAndroid final : public VexaSDKInterface {
   void HideBanner() override;
   void ShowSplash() override;
   void ShowInters() override;
-  void ShowReward() override;
+  bool ShowReward() override;
   void Exit() override;
   void queryGameData(const std::string& Url) override;
   void Openforum() override;

@@ -24,7 +24,11 @@ void SDKInterfaceIOS::Logout() { Ask([](IOSSDKManager& ios) { ios.QelSDKLogOut()
 void SDKInterfaceIOS::ShowBanner(const std::string&) { Ask([](IOSSDKManager& ios) { ios.QelSdkShowBanner(); }); }
 void SDKInterfaceIOS::HideBanner() { Ask([](IOSSDKManager& ios) { ios.QelSdkHiddenBanner(); }); }
 void SDKInterfaceIOS::ShowInters() { Ask([](IOSSDKManager& ios) { ios.QelSdkShowInters(); }); }
-void SDKInterfaceIOS::ShowReward() { Ask([](IOSSDKManager& ios) { ios.QelSdkShowVideo(); }); }
+bool SDKInterfaceIOS::ShowReward() {
+  IOSSDKManager* ios = IOSSDKManager::Instance();
+  if (ios) ios->QelSdkShowVideo();
+  return ios != nullptr;
+}
 void SDKInterfaceIOS::showBigNative() { Ask([](IOSSDKManager& ios) { ios.ShowBigNative(); }); }
 void SDKInterfaceIOS::hideBigNative() { Ask([](IOSSDKManager& ios) { ios.HiddenBigNative(); }); }
 

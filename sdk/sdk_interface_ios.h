@@ -24,7 +24,7 @@ class SDKInterfaceIOS : public VexaSDKInterface {
   void HideBanner() override;
   void ShowSplash() override {}
   void ShowInters() override;
-  void ShowReward() override;
+  bool ShowReward() override;
   void Exit() override;
   void queryGameData(const std::string&) override {}
   void Openforum() override {}

@@ -10,15 +10,22 @@ int SDKInterfaceNoAd::Count(const std::string& operation) const {
       std::count_if(calls.begin(), calls.end(), [&](const Entry& c) { return c.operation == operation; }));
 }
 
-void SDKInterfaceNoAd::Record(std::string operation, std::string text, int value) {
-  engine::AppendToRecord(calls, Entry{std::move(operation), std::move(text), 0.f, 0.f, value});
+std::int64_t SDKInterfaceNoAd::Total(std::string_view operation) const {
+  auto total = totals_.find(operation);
+  return total == totals_.end() ? 0 : total->second;
 }
 
-void SDKInterfaceNoAd::ShowReward() {
+void SDKInterfaceNoAd::Record(std::string operation, std::string text, int value, float x, float y) {
+  ++totals_[operation];
+  engine::AppendToRecord(calls, Entry{std::move(operation), std::move(text), x, y, value});
+}
+
+bool SDKInterfaceNoAd::ShowReward() {
   Record("ShowReward");
   Call(OnRewardVideo, std::string("1"));
+  return true;
 }
 
 void SDKInterfaceNoAd::ShowFloatIcon(float posx, float posy) {
-  engine::AppendToRecord(calls, Entry{"ShowFloatIcon", {}, posx, posy, 0});
+  Record("ShowFloatIcon", {}, 0, posx, posy);
 }

@@ -6,8 +6,13 @@
 //
 // It keeps a record of the requests that reached it, in order (the latest kRecordLimit,
 // engine/core/record_limit.h), which is what tests and the headless runner read to see which
-// adverts the game asked for.
+// adverts the game asked for. Apart from that record it counts every request by operation
+// (Total), so counts over a long run keep rising after the record has dropped old entries.
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sdk/vexa_sdk_interface.h"
@@ -23,7 +28,10 @@ class SDKInterfaceNoAd : public VexaSDKInterface {
   };
 
   std::vector<Entry> calls;
+  // Requests of this operation in the record.
   int Count(const std::string& operation) const;
+  // Requests of this operation since this implementation was made.
+  std::int64_t Total(std::string_view operation) const;
 
   void Login() override { Record("Login"); }
   void Logout() override { Record("Logout"); }
@@ -31,7 +39,7 @@ class SDKInterfaceNoAd : public VexaSDKInterface {
   void HideBanner() override { Record("HideBanner"); }
   void ShowSplash() override { Record("ShowSplash"); }
   void ShowInters() override { Record("ShowInters"); }
-  void ShowReward() override;
+  bool ShowReward() override;
   void Exit() override { Record("Exit"); }
   void queryGameData(const std::string& Url) override { Record("queryGameData", Url); }
   void Openforum() override { Record("Openforum"); }
@@ -66,5 +74,7 @@ class SDKInterfaceNoAd : public VexaSDKInterface {
   int requestChannelValue() override { return 0; }
 
  private:
-  void Record(std::string operation, std::string text = {}, int value = 0);
+  void Record(std::string operation, std::string text = {}, int value = 0, float x = 0.f, float y = 0.f);
+
+  std::map<std::string, std::int64_t, std::less<>> totals_;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/platform/native/log_text.h"
 #include "engine/platform/native/native_bridge.h"
 #include "sdk/game_setting.h"
 #include "sdk/ios_sdk_manager.h"
@@ -71,6 +72,10 @@ void SDKManager::ReplaceInterface(std::unique_ptr<VexaSDKInterface> implementati
 SDKInterfaceNoAd* SDKManager::NoAd() { return dynamic_cast<SDKInterfaceNoAd*>(_interface.get()); }
 
 void SDKManager::Update() {
+  if (videoWait_ && world().time().unscaledTimeExact() >= videoWait_->deadline) {
+    engine::Log::Warning("reward video: no answer from the SDK in time; settled as refused");
+    GiveUpVideo();
+  }
   const engine::Input& input = engine::Input::Of(world());
   // The phone's back key reads as Escape and its home key as Home; the desktop build has no
   // such keys to honour.
@@ -137,43 +142,77 @@ void SDKManager::ShowReward(Action success, Action fail, Action onLoad, Action o
   Record("ShowReward");
   VexaSDKInterface* sdk = _vexaSDKInterface();
   if (!sdk) return;
-  sdk->OnVideoResult = StatusRoute("ShowReward", AdParams::AD_TYPE_VIDEO,
-                                   {std::move(onLoad), std::move(onLoadSucess), std::move(onLoadFailed),
-                                    std::move(onAdShow), std::move(onAdShowSuccess), std::move(onAdShowFailed),
-                                    std::move(onAdClicked), std::move(OnAdClosed), std::move(OnAdReward)});
+  auto video = std::make_shared<PendingVideo>(PendingVideo{std::move(success), std::move(fail)});
+  const engine::Ref<SDKManager> self(this);
+
+  VexaSDKInterface::StatusHandler route =
+      StatusRoute("ShowReward", AdParams::AD_TYPE_VIDEO,
+                  {std::move(onLoad), std::move(onLoadSucess), std::move(onLoadFailed), std::move(onAdShow),
+                   std::move(onAdShowSuccess), std::move(onAdShowFailed), std::move(onAdClicked),
+                   std::move(OnAdClosed), std::move(OnAdReward)});
+  sdk->OnVideoResult = [route = std::move(route), video, self](const AdParams& p) {
+    if (SDKManager* facade = self.get(); facade && p.adType == AdParams::AD_TYPE_VIDEO)
+      facade->HeardOfVideo(video, p.adStatus);
+    route(p);
+  };
 
   // One request, one outcome: the first "1" or "0" takes its action away, so a repeated
   // result of the same request grants nothing twice.
-  struct Pending {
-    Action success, fail;
-  };
-  auto pending = std::make_shared<Pending>(Pending{std::move(success), std::move(fail)});
-  sdk->OnRewardVideo = [pending, self = engine::Ref<SDKManager>(this)](const std::string& code) {
+  sdk->OnRewardVideo = [video, self](const std::string& code) {
     // Time comes back whatever the code, even when the action throws.
-    AtScopeEnd resume{[&self] {
-      if (SDKManager* facade = self.get()) facade->world().time().setTimeScale(1.f);
+    AtScopeEnd resume{[&] {
+      if (SDKManager* facade = self.get()) {
+        facade->VideoSettled(video);
+        facade->world().time().setTimeScale(1.f);
+      }
     }};
     Action run;
-    if (code == "1") run = std::exchange(pending->success, {}), pending->fail = {};
-    else if (code == "0") run = std::exchange(pending->fail, {}), pending->success = {};
+    if (code == "1") run = std::exchange(video->success, {}), video->fail = {};
+    else if (code == "0") run = std::exchange(video->fail, {}), video->success = {};
     if (run) run();
   };
 
   // A refused request still takes the handler (a late result of an older video reaches no
   // older grant), but it never played, so no result may grant it.
   if (!Online()) {
-    *pending = {};
+    *video = {};
     Toast(kOffline);
     return;
   }
   if (!sdk->getVideoFlag()) {
-    *pending = {};
+    *video = {};
     Toast(kNoVideo);
     return;
   }
   world().time().setTimeScale(0.f);
   videoTimeScale = world().time().timeScale();
-  sdk->ShowReward();
+  WaitForVideo(video, kVideoSilenceLimit);
+  // A request that never left has no result to wait for. (An implementation that answers
+  // during the request, as the no-advert one does, has settled the video already.)
+  if (!sdk->ShowReward() && videoWait_ && videoWait_->video == video) GiveUpVideo();
+}
+
+void SDKManager::WaitForVideo(std::shared_ptr<PendingVideo> video, double seconds) {
+  videoWait_ = VideoWait{std::move(video), world().time().unscaledTimeExact() + seconds};
+}
+
+void SDKManager::HeardOfVideo(const std::shared_ptr<PendingVideo>& video, int adStatus) {
+  if (!videoWait_ || videoWait_->video != video) return;
+  const bool onScreen = adStatus == AdParams::AD_SHOW || adStatus == AdParams::AD_SHOW_S ||
+                        adStatus == AdParams::AD_CLICK || adStatus == AdParams::AD_REWARD;
+  WaitForVideo(video, onScreen ? kVideoOnScreenLimit : kVideoSilenceLimit);
+}
+
+void SDKManager::VideoSettled(const std::shared_ptr<PendingVideo>& video) {
+  if (videoWait_ && videoWait_->video == video) videoWait_.reset();
+}
+
+void SDKManager::GiveUpVideo() {
+  if (!videoWait_) return;
+  *videoWait_->video = {};  // a late result grants nothing
+  videoWait_.reset();
+  world().time().setTimeScale(1.f);
+  Toast(kNoVideo);
 }
 
 void SDKManager::ShowHidenVideo(Action success, Action fail) {
@@ -368,7 +407,7 @@ VexaSDKInterface::CodeHandler ArchiveHandler(SDKManager::TextCallback callback) 
   return [callback = std::move(callback)](const std::string& msg) {
     const nlohmann::json reply = nlohmann::json::parse(msg, nullptr, false);
     if (!reply.is_object() || !reply.contains("gameArchive")) {
-      engine::Log::Warning("game archive reply without gameArchive: " + msg);
+      engine::Log::Warning("game archive reply without gameArchive: " + engine::native::LogText(msg));
       return;
     }
     const nlohmann::json& archive = reply["gameArchive"];
@@ -459,7 +498,7 @@ const engine::FieldTable* SDKManager::fields() const {
   const auto reached = [](const char* operation) {
     return [operation](const SDKManager&) {
       const SDKInterfaceNoAd* noAd = NoAd();
-      return noAd ? noAd->Count(operation) : 0;
+      return noAd ? noAd->Total(operation) : std::int64_t{0};
     };
   };
   static const engine::FieldTable table =

@@ -11,6 +11,15 @@
 //   request's result settles it once: a second result for the same request grants nothing
 //   again (it still sets the time scale back to 1), and a result for a refused request
 //   grants nothing at all.
+// - A reward video the game cannot get an answer for is settled as refused, as if no video
+//   had been ready: time back to 1, the toast "暂时没有广告！", nothing run (so nothing is
+//   counted either), and a late result grants nothing. That happens at once when the request
+//   never reached the native side, and when the native side stays silent about the video
+//   for kVideoSilenceLimit (15 s) of real time. Every status report of the video starts the
+//   wait again; while the reports say the video is on screen (shown, clicked, rewarded) it
+//   may take kVideoOnScreenLimit (120 s) for the player to watch it to the end. Real time is
+//   the engine's unscaled clock, which runs only while the game runs (not while the app is
+//   in the background), so a video that covers the game does not use up the wait.
 // - A banner and a native advert are never asked to show together: each request hides the
 //   other first. The HuaweiTest channel never asks for either.
 // - Status reports (AdParams) of the kind a request made are turned into that request's
@@ -28,6 +37,7 @@
 // that is the current one.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +61,10 @@ class SDKManager : public engine::Behaviour {
   };
 
   static inline engine::Ref<SDKManager> _instance;
+
+  // How long, in real seconds, a reward video's result is waited for (see above).
+  static constexpr double kVideoSilenceLimit = 15.0;
+  static constexpr double kVideoOnScreenLimit = 120.0;
 
   static SDKManager* Instance();
   // The implementation of this app run; null when there is no facade.
@@ -126,10 +140,20 @@ class SDKManager : public engine::Behaviour {
   float videoTimeScale = -1.f;
 
   // Read-only for scripts: videoTimeScale, the time scale now, and how many interstitials,
-  // reward videos, banners and native adverts reached the no-advert implementation.
+  // reward videos, banners and native adverts reached the no-advert implementation in this
+  // app run (counted apart from its bounded record, so they only ever rise).
   const engine::FieldTable* fields() const override;
 
  private:
+  // A reward video's own actions; emptied once it is settled, so nothing can run twice.
+  struct PendingVideo {
+    Action success, fail;
+  };
+  // The reward video whose result game time waits for, and when the wait ends (real time).
+  struct VideoWait {
+    std::shared_ptr<PendingVideo> video;
+    double deadline = 0.0;
+  };
   struct StatusActions {
     Action onLoad, onLoadSucess, onLoadFailed, onAdShow, onAdShowSuccess, onAdShowFailed,
         onAdClicked, OnAdClosed, OnAdReward;
@@ -139,6 +163,15 @@ class SDKManager : public engine::Behaviour {
   void Record(std::string operation, std::string msg = {}, float x = 0.f, float y = 0.f);
   bool Online();
   void Toast(const std::string& text);
+  void WaitForVideo(std::shared_ptr<PendingVideo> video, double seconds);
+  // A status report of the video `video` came: the wait starts again.
+  void HeardOfVideo(const std::shared_ptr<PendingVideo>& video, int adStatus);
+  // The video `video` settled (any result code): time no longer waits for it.
+  void VideoSettled(const std::shared_ptr<PendingVideo>& video);
+  // No answer can come for the awaited video: it is settled as refused.
+  void GiveUpVideo();
+
+  std::optional<VideoWait> videoWait_;
 
   static inline std::unique_ptr<VexaSDKInterface> _interface;
   static inline bool _nativeTarget = false;  // the bridge's results are queued to this world

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/platform/native/log_text.h"
 #include "sdk/sdk_interface_android.h"
 #include "sdk/sdk_manager.h"
 
@@ -52,7 +53,7 @@ void VexaSDKCallback::OnRewardVideo(const std::string& code) {
   if (VexaSDKInterface* sdk = Current()) VexaSDKInterface::Call(sdk->OnRewardVideo, code);
 }
 void VexaSDKCallback::OnItersClose(const std::string& code) {
-  engine::Log::Info("插屏关闭的回调：" + code);
+  engine::Log::Info("插屏关闭的回调：" + engine::native::LogText(code));
   if (VexaSDKInterface* sdk = Current()) VexaSDKInterface::Call(sdk->OnIntersClose, code);
 }
 

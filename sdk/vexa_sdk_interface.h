@@ -8,6 +8,8 @@
 // - Whoever calls a handler calls a copy (Call below): a handler may store a new handler in
 //   its own field while it runs.
 // - The get...Flag operations answer whether an advert of that kind is ready to show.
+// - ShowReward answers false when the request could not be handed to the native side (it
+//   was lost on the way): no result will ever come for it.
 #include <functional>
 #include <string>
 #include <utility>
@@ -56,7 +58,7 @@ class VexaSDKInterface {
   virtual void HideBanner() = 0;
   virtual void ShowSplash() = 0;
   virtual void ShowInters() = 0;
-  virtual void ShowReward() = 0;
+  virtual bool ShowReward() = 0;
   virtual void Exit() = 0;
   virtual void queryGameData(const std::string& Url) = 0;
   virtual void Openforum() = 0;

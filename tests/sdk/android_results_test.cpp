@@ -3,6 +3,7 @@
 // message's reaction, and results that are ignored or malformed, which must never run a
 // callback or grant a reward.
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "tests/sdk/android_bridge_fixture.h"
@@ -73,6 +74,83 @@ TEST_F(RewardRoundTrip, TheRewardStatusReportRunsItsAction) {
   EXPECT_EQ(log.Count("======ShowReward==========OnAdReward======="), 2);
   EXPECT_EQ(log.CountContaining("VexaSDK==========广告回调==========msg:"), 2);
   EXPECT_EQ(granted, 0);  // the status report is not the result
+}
+
+// ---- A reward video that gets no answer ----------------------------------------------------
+
+// The toast of a refused video, once the frame after the refusal has shown it.
+void ExpectNoVideoToast(const engine::GameObject& panel, const engine::Text& text) {
+  EXPECT_TRUE(panel.activeSelf());
+  EXPECT_EQ(text.text, "暂时没有广告！");
+}
+
+TEST_F(AndroidBridge, ARewardRequestThatFailsToSendIsRefusedAtOnce) {
+  activity->flags["getVideoFlag"] = true;
+  activity->failing.insert("ReciveMessageFromGame");
+  int granted = 0;
+  sdk().ShowReward([&] { ++granted; });
+  EXPECT_TRUE(activity->messages.empty());
+  EXPECT_EQ(TimeScale(), 1.f);
+  Step();
+  ExpectNoVideoToast(*toastPanel, *toastText);
+  Answer(7, "1");  // nothing that comes later can grant it
+  EXPECT_EQ(granted, 0);
+}
+
+TEST_F(RewardRoundTrip, ASilentNativeSideIsGivenUpAfterTheLimit) {
+  const int limit = sdk_world::Frames(static_cast<float>(SDKManager::kVideoSilenceLimit));
+  Step(limit - 2);
+  EXPECT_EQ(TimeScale(), 0.f);
+  EXPECT_FALSE(toastPanel->activeSelf());
+  Step(4);
+  EXPECT_EQ(TimeScale(), 1.f);
+  ExpectNoVideoToast(*toastPanel, *toastText);
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+  Answer(7, "1");  // too late: the video was settled as refused
+  EXPECT_EQ(granted + failed, 0);
+}
+
+// Every status report of the video starts the wait again; one that says the video is on
+// screen leaves the player the time to watch it.
+struct ReportCase {
+  const char* name;
+  int adStatus;
+  double limit;
+};
+
+class ReportedVideo : public RewardRoundTrip, public testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ReportedVideo, WaitsFromTheLatestReport) {
+  using sdk_world::Frames;
+  Step(Frames(10.f));
+  Answer(14, R"({"adCode":"c","adSource":1,"adType":4,"adStatus":)" + std::to_string(GetParam().adStatus) +
+                 R"(,"error":""})");
+  Step(Frames(static_cast<float>(GetParam().limit)) - 3);
+  EXPECT_EQ(TimeScale(), 0.f);
+  Step(4);
+  EXPECT_EQ(TimeScale(), 1.f);
+  ExpectNoVideoToast(*toastPanel, *toastText);
+  EXPECT_EQ(granted + failed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Android, ReportedVideo,
+    testing::Values(ReportCase{"Loaded", AdParams::AD_LOAD_S, SDKManager::kVideoSilenceLimit},
+                    ReportCase{"Closed", AdParams::AD_CLOSE, SDKManager::kVideoSilenceLimit},
+                    ReportCase{"Shown", AdParams::AD_SHOW_S, SDKManager::kVideoOnScreenLimit},
+                    ReportCase{"Rewarded", AdParams::AD_REWARD, SDKManager::kVideoOnScreenLimit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RewardRoundTrip, AVideoOnScreenThatEndsInTimeGrantsAndIsNotGivenUp) {
+  using sdk_world::Frames;
+  Answer(14, R"({"adCode":"c","adSource":1,"adType":4,"adStatus":504,"error":""})");
+  Step(Frames(60.f));
+  Answer(7, "1");
+  EXPECT_EQ(granted, 1);
+  EXPECT_EQ(TimeScale(), 1.f);
+  Step(Frames(static_cast<float>(SDKManager::kVideoOnScreenLimit)));
+  EXPECT_FALSE(toastPanel->activeSelf());
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0);
 }
 
 // Shapes a broken native side could send: each is logged once and dropped, and the video

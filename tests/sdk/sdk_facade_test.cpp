@@ -2,8 +2,11 @@
 // that comes twice), the status routing of advert reports, banners against native adverts,
 // the interstitial's close code, sign-in, data queries, the implementation of the run, the
 // toast from another thread and the back key.
+#include <cstdint>
 #include <thread>
+#include <variant>
 
+#include "engine/core/fields.h"
 #include "engine/core/record_limit.h"
 #include "tests/sdk/sdk_world.h"
 
@@ -260,6 +263,23 @@ TEST_F(SdkWorld, TheRequestRecordsStayBoundedAndKeepTheLatest) {
       EXPECT_EQ(std::stoi(r.msg), previous < 0 ? std::stoi(r.msg) : previous + 1);
       previous = std::stoi(r.msg);
     }
+}
+
+// The counts scripts read keep rising however long the run, past what the records hold.
+TEST_F(SdkWorld, TheAdvertCountsKeepRisingPastTheRecords) {
+  SDKManager::ReplaceInterface(std::make_unique<SDKInterfaceNoAd>());
+  const int rounds = static_cast<int>(engine::kRecordLimit) + 300;
+  int granted = 0;
+  for (int i = 0; i < rounds; ++i) {
+    sdk().ShowBanner("0", {}, {});
+    sdk().ShowInters();
+    sdk().ShowBigNative();
+    sdk().ShowReward([&] { ++granted; });
+  }
+  ASSERT_EQ(granted, rounds);
+  const engine::FieldTable& fields = *sdk().fields();
+  for (const char* count : {"banners", "interstitials", "nativeAdverts", "rewardVideos"})
+    EXPECT_EQ(std::get<std::int64_t>(fields.Find(count)->get(sdk())), rounds) << count;
 }
 
 TEST_F(SdkWorld, TheInterstitialCloseRunsItsActionOnlyForCode106) {

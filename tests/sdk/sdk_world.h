@@ -29,7 +29,10 @@ class ScriptedSdk : public SDKInterfaceNoAd {
  public:
   bool videoReady = true;
   bool getVideoFlag() override { return videoReady; }
-  void ShowReward() override { calls.push_back({"ShowReward", {}}); }
+  bool ShowReward() override {
+    calls.push_back({"ShowReward", {}});
+    return true;
+  }
 };
 
 class SdkWorld : public testing::Test {
