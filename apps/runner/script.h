@@ -9,7 +9,7 @@
 // the component's FieldTable.
 //
 //   seed N                     seeds the world's random source; only before the first wait
-//   wait S                     runs the game for S seconds
+//   wait S                     runs the game for S seconds (0 to kMaxWaitSeconds)
 //   click PATH | Type.Op       presses and releases the visible button bound to it
 //   pointer down X Y | pointer move X Y | pointer up   (normalised, 0,0 bottom-left)
 //   key NAME                   a key goes down in the next frame
@@ -81,6 +81,10 @@ struct GameBinding {
 };
 
 // ---- Parsing ---------------------------------------------------------------------------
+
+// The longest one `wait` may run: a day of game time. Far beyond any scenario, and small
+// enough that its frame count is exact at any frame rate.
+inline constexpr double kMaxWaitSeconds = 24 * 60 * 60;
 
 enum class CommandKind {
   Seed, Wait, Click, PointerDown, PointerMove, PointerUp, Key, SettingSet,
