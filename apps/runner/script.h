@@ -28,7 +28,9 @@
 // Rules a reader would not guess:
 // - The scene is built when the first command that needs it runs, so `seed` and
 //   `setting set` lines at the top take effect before the scene starts up.
-// - Injected pointer and key input is seen by the game from the next frame on.
+// - Injected pointer and key input is seen by the game from the next frame on. The pointer's
+//   presses and releases take a frame each, so a click first runs the frames that show the
+//   game the ones injected before it; the click's release is always its own last frame.
 // - `expect log` looks at lines logged after the previous expect; after an `expect log` the
 //   window starts just after the line it matched, so several lines can be checked in order.
 // - The player ends by quitting the app (which saves the stored settings), also after a
