@@ -2,6 +2,7 @@
 // level-completion marks of the current cycle and the haptic pulse.
 #include <string>
 
+#include "engine/core/saturating.h"
 #include "engine/core/world.h"
 #include "engine/haptics/haptics.h"
 #include "engine/log/log.h"
@@ -28,13 +29,14 @@ void GameManagerH::UpdateMoneyText() {
 }
 
 // Several count-ups may run at once (one per pickup): each adds its own coins, one per
-// 0.02 s, and each saves the record when it ends.
+// 0.02 s, and each saves the record when it ends. A balance at the top of the int32 range
+// stays there.
 engine::Routine GameManagerH::Show_Text(std::int32_t coin) {
   engine::Log::Info("+++金币：" + std::to_string(coin));
   for (std::int32_t i = 0; i < coin; ++i) {
     if (gameData) {
       std::int32_t& money = gameData->record.Money;
-      Mirror(SettingsOf(world()), StoredKeys::Coin, money, money + 1);
+      Mirror(SettingsOf(world()), StoredKeys::Coin, money, engine::SaturatingAdd(money, 1));
     }
     WriteBalance();
     co_yield engine::Wait(0.02f);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actors/ai_movement.h"
+#include "engine/core/saturating.h"
 #include "engine/core/world.h"
 #include "engine/effects/effects.h"
 #include "engine/log/log.h"
@@ -83,11 +84,11 @@ void GameManagerH::NextButton() {
 
   // After a win at slot 10 LevelNo is already 0 here, so the next slot is 1; a skipped slot 10
   // gives 11.
-  Mirror(settings, StoredKeys::LevelNo, LevelNo, LevelNo + 1);
+  Mirror(settings, StoredKeys::LevelNo, LevelNo, engine::SaturatingAdd(LevelNo, 1));
   // The record's Complete_No is read back from the store by the set-up's CompleteLevel.
   if (data) {
-    settings.SetInt(StoredKeys::LevelComplete, data->Complete_No + 1);
-    Mirror(settings, StoredKeys::MainLevel, data->LevelNoMain, data->LevelNoMain + 1);
+    settings.SetInt(StoredKeys::LevelComplete, engine::SaturatingAdd(data->Complete_No, 1));
+    Mirror(settings, StoredKeys::MainLevel, data->LevelNoMain, engine::SaturatingAdd(data->LevelNoMain, 1));
     ops::SetText(LevelText, "关卡 " + std::to_string(data->LevelNoMain));
   }
   win = false;

@@ -12,6 +12,7 @@
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/camera/camera.h"
+#include "engine/core/saturating.h"
 #include "engine/core/world.h"
 #include "engine/effects/effects.h"
 #include "engine/log/log.h"
@@ -239,11 +240,12 @@ engine::Routine GameManagerH::GameOverStrat() {
 }
 
 // Every fifth settlement (5, 10, 15, ...) gets the centre push, the others the select push.
+// The count stops at the top of the int32 range.
 void GameManagerH::PushGame() {
   engine::Log::Info("游戏结算");
   EventManager::Instance()->DispatchClientEvent(ClientEventType::GameOver, EmptyClientEventArgs());
   std::int32_t pushNo = 0;
-  if (gameData) pushNo = ++gameData->record.PushNo;
+  if (gameData) pushNo = gameData->record.PushNo = engine::SaturatingAdd(gameData->record.PushNo, 1);
   if (SaveAndLoad::instance) SaveAndLoad::instance->SaveData();
   if (!AdDemo::Instance) return;
   if (pushNo >= 2 && pushNo % 5 == 0) AdDemo::Instance->CentermutualPush();

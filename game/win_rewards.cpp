@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/saturating.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -49,7 +50,7 @@ void GameManagerH::RewardButton() {
       }
     }
   }
-  rewardMoneyAmount = wincoin * (counter + 1);
+  rewardMoneyAmount = engine::SaturatingMul(wincoin, engine::SaturatingAdd(counter, 1));
   ops::SetText(rewardAmountText, std::to_string(rewardMoneyAmount));
 }
 
@@ -116,17 +117,17 @@ engine::Routine GameManagerH::RewardCoin_Move() {
 
 // The match's coins are already in the balance, so the reward as a whole adds wincoin times
 // the multiplier. Whole steps are added until the remainder is used up: 255 is credited as 11
-// steps of 25, 275.
+// steps of 25, 275. The balance stops at the ends of the int32 range.
 engine::Routine GameManagerH::ShowRewardCoin(std::int32_t coin) {
   engine::StoredSettings& settings = SettingsOf(world());
   if (gameData) {
     std::int32_t& money = gameData->record.Money;
-    Mirror(settings, StoredKeys::Coin, money, money - wincoin);
+    Mirror(settings, StoredKeys::Coin, money, engine::SaturatingSub(money, wincoin));
   }
   if (Is_BonesLevel) {
     if (gameData) {
       std::int32_t& money = gameData->record.Money;
-      Mirror(settings, StoredKeys::Coin, money, money + coin);
+      Mirror(settings, StoredKeys::Coin, money, engine::SaturatingAdd(money, coin));
     }
     WriteBalance();
     co_yield engine::NextFrame{};
@@ -137,7 +138,7 @@ engine::Routine GameManagerH::ShowRewardCoin(std::int32_t coin) {
   for (std::int32_t left = coin; left > 0; left -= M) {
     if (gameData) {
       std::int32_t& money = gameData->record.Money;
-      Mirror(settings, StoredKeys::Coin, money, money + M);
+      Mirror(settings, StoredKeys::Coin, money, engine::SaturatingAdd(money, M));
     }
     WriteBalance();
     co_yield engine::NextFrame{};

@@ -1,9 +1,11 @@
 #include "progress/charater_manager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
 #include "engine/camera/camera.h"
+#include "engine/core/saturating.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "game/game_manager.h"
@@ -27,6 +29,10 @@ engine::GameObject* ObjectOf(const engine::Ref<engine::Button>& button) {
 void SetInteractable(const engine::Ref<engine::Button>& button, bool interactable) {
   if (button) button->interactable = interactable;
 }
+
+// What a seeker costs in coins. A save may hold a negative price; it reads as free, so that a
+// purchase never pays coins out.
+std::int32_t PriceInCoins(const ::NewCharcter::Data& seeker) { return std::max<std::int32_t>(seeker.prize, 0); }
 
 void Save() {
   if (SaveAndLoad::instance) SaveAndLoad::instance->SaveData();
@@ -87,7 +93,7 @@ void CharaterManager::ShowOffer(const ::NewCharcter::Data& seeker) {
   ops::SetActive(RightImg, false);
   ops::SetActive(SkinRightImg, false);
   ops::SetActive(PropsRightImg, false);
-  SetInteractable(MoneyButton, data && data->record.Money >= seeker.prize);
+  SetInteractable(MoneyButton, data && data->record.Money >= PriceInCoins(seeker));
   ops::SetText(MoneyText, std::to_string(seeker.prize));
   ops::SetText(AdText, std::to_string(seeker.adCount));
 }
@@ -159,9 +165,9 @@ void CharaterManager::SelctPlayer(std::int32_t No) {
 
 void CharaterManager::OnMonyButtonClick() {
   ::NewCharcter::Data* seeker = Entry(CurronSelectNo);
-  if (!seeker || seeker->isUnlock || !seeker->IsOpen || data->record.Money < seeker->prize) return;
+  if (!seeker || seeker->isUnlock || !seeker->IsOpen || data->record.Money < PriceInCoins(*seeker)) return;
   std::int32_t& money = data->record.Money;
-  Mirror(SettingsOf(world()), StoredKeys::Coin, money, money - seeker->prize);
+  Mirror(SettingsOf(world()), StoredKeys::Coin, money, engine::SaturatingSub(money, PriceInCoins(*seeker)));
   data->record.Enemy_No = CurronSelectNo;
   seeker->isUnlock = true;
   CurrentCracter = ops::At(NewCharcter, CurronSelectNo);
@@ -195,7 +201,8 @@ void CharaterManager::OnRewardCharcter() {
   const std::int32_t unlocked = CurronSelectNo;
   ::NewCharcter::Data* seeker = Entry(unlocked);
   if (!seeker || seeker->isUnlock) return;
-  seeker->adCount -= 1;
+  // At the bottom of the range the count stays there, used up like any count below 1.
+  seeker->adCount = engine::SaturatingSub(seeker->adCount, 1);
   ops::SetText(AdText, std::to_string(seeker->adCount));
   ops::SetText(Ad_character, std::to_string(seeker->adCount));
   if (seeker->adCount >= 1) return;

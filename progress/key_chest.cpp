@@ -3,6 +3,7 @@
 // boxes that each cost a key for a coin prize, and the reward video for three more keys.
 #include <string>
 
+#include "engine/core/saturating.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/random/random.h"
@@ -99,7 +100,7 @@ void GameManagerH::KeyPopUp() { ops::SetActive(ChestScreen, true); }
 // An open box stays open: pressing it again costs nothing and pays nothing.
 void GameManagerH::OpenBox(engine::GameObject& Img) {
   if (Img.activeSelf()) return;
-  if (Key == 0) {
+  if (Key <= 0) {  // no key to spend
     SetInteractable(GetButton, true);
   } else {
     if (!coinlist.empty()) {
@@ -130,9 +131,10 @@ void GameManagerH::OnExtraKey() {
   });
 }
 
-// No upper limit here: the video adds three to whatever is held.
+// No upper limit here: the video adds three to whatever is held, up to the top of the int32
+// range.
 void GameManagerH::KeyRward() {
-  Mirror(SettingsOf(world()), StoredKeys::Key, Key, Key + kKeysPerVideo);
+  Mirror(SettingsOf(world()), StoredKeys::Key, Key, engine::SaturatingAdd(Key, kKeysPerVideo));
   ops::SetText(KeyText, std::to_string(Key));
   if (o == kBoxes) {
     ops::SetActiveAll(Open_Box, false);

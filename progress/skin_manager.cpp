@@ -5,6 +5,7 @@
 
 #include "actors/player.h"
 #include "engine/animation/animator.h"
+#include "engine/core/saturating.h"
 #include "engine/core/world.h"
 #include "engine/effects/effects.h"
 #include "engine/log/log.h"
@@ -43,6 +44,14 @@ void SetInteractable(const engine::Ref<engine::Button>& button, bool interactabl
 void Save() {
   if (SaveAndLoad::instance) SaveAndLoad::instance->SaveData();
 }
+
+// What an item costs in coins. A save may hold a negative price; it reads as free, so that a
+// purchase never pays coins out.
+std::int32_t PriceInCoins(const SkinData::Data& item) { return std::max<std::int32_t>(item.prize, 0); }
+
+// A count of videos goes down by one and stays at the bottom of the range there, where it is
+// used up as any count of 0 or below is.
+void CountOneVideo(SkinData::Data& item) { item.adCount = engine::SaturatingSub(item.adCount, 1); }
 
 // Limits n to the size of a scene list, when the scene gave that list any entries.
 std::size_t Within(std::size_t n, std::size_t sceneSize) { return sceneSize > 0 ? std::min(n, sceneSize) : n; }
@@ -262,7 +271,7 @@ void SkinManager::OnSkinSelectButtonClick(std::int32_t n) {
     ops::SetText(LockText, InRange(n, SkinTextLock.size()) ? SkinTextLock[static_cast<std::size_t>(n)] : "");
     ops::SetActive(SkinRightImg, false);
     ops::SetActive(PropsRightImg, false);
-    SetInteractable(MonyButton, r.Money >= item.prize);
+    SetInteractable(MonyButton, r.Money >= PriceInCoins(item));
     ops::SetText(Money, std::to_string(item.prize));
     ops::SetText(Ad, std::to_string(item.adCount));
   }
@@ -290,7 +299,7 @@ void SkinManager::OnPropsButtonClick(std::int32_t n) {
     ops::SetActive(SkinRightImg, false);
     ops::SetActive(PropsRightImg, false);
     ops::SetText(LockText, InRange(n, PropsTextLock.size()) ? PropsTextLock[static_cast<std::size_t>(n)] : "");
-    SetInteractable(MonyButton_Props, r.Money >= item.prize);
+    SetInteractable(MonyButton_Props, r.Money >= PriceInCoins(item));
     ops::SetText(Money_Props, std::to_string(item.prize));
     ops::SetText(Ad_Props, std::to_string(item.adCount));
   }
@@ -315,8 +324,8 @@ void SkinManager::OnMonyButtonClick() {
   if (!gameData || !InRange(currontNo, SkinCount())) return;
   GameData& r = gameData->record;
   SkinData::Data& item = r.skinData.Skin[static_cast<std::size_t>(currontNo)];
-  if (item.isUnlock || r.Money < item.prize) return;
-  Mirror(SettingsOf(world()), StoredKeys::Coin, r.Money, r.Money - item.prize);
+  if (item.isUnlock || r.Money < PriceInCoins(item)) return;
+  Mirror(SettingsOf(world()), StoredKeys::Coin, r.Money, engine::SaturatingSub(r.Money, PriceInCoins(item)));
   UpdateMoneyText();
   item.isUnlock = true;
   r.mat = currontNo;
@@ -332,8 +341,8 @@ void SkinManager::OnPropsMonyButtonClick() {
   if (!gameData || !InRange(currontNo, PropCount())) return;
   GameData& r = gameData->record;
   SkinData::Data& item = r.skinData.Item[static_cast<std::size_t>(currontNo)];
-  if (item.isUnlock || r.Money < item.prize) return;
-  Mirror(SettingsOf(world()), StoredKeys::Coin, r.Money, r.Money - item.prize);
+  if (item.isUnlock || r.Money < PriceInCoins(item)) return;
+  Mirror(SettingsOf(world()), StoredKeys::Coin, r.Money, engine::SaturatingSub(r.Money, PriceInCoins(item)));
   UpdateMoneyText();
   item.isUnlock = true;
   r.propsno = currontNo;
@@ -387,7 +396,7 @@ void SkinManager::GiveReward() {
       if (!videoRequested_ || !InRange(currontNo, SkinCount())) return;
       videoRequested_ = false;
       SkinData::Data& item = skins[static_cast<std::size_t>(currontNo)];
-      item.adCount -= 1;
+      CountOneVideo(item);
       ops::SetText(Ad, "x " + std::to_string(item.adCount));
       if (item.adCount <= 0) {
         r.mat = currontNo;
@@ -407,7 +416,7 @@ void SkinManager::GiveReward() {
       if (!InRange(capRewardedNumber, PropCount())) return;
       videoRequested_ = false;
       SkinData::Data& item = props[static_cast<std::size_t>(capRewardedNumber)];
-      item.adCount -= 1;
+      CountOneVideo(item);
       ops::SetText(Ad_Props, "x " + std::to_string(item.adCount));
       if (item.adCount <= 0) {
         r.propsno = capRewardedNumber;
@@ -422,7 +431,7 @@ void SkinManager::GiveReward() {
       return;
     }
     case SkinType::WinScreenProps: {
-      const std::int32_t k = winScreenItemNo >= 0 ? winScreenItemNo : r.props_no - 1;
+      const std::int32_t k = winScreenItemNo >= 0 ? winScreenItemNo : engine::SaturatingSub(r.props_no, 1);
       skinType = SkinType::None;
       winScreenItemNo = -1;
       if (!InRange(k, PropCount())) return;
@@ -439,7 +448,7 @@ void SkinManager::GiveReward() {
       return;
     }
     case SkinType::WinScreenSkin: {
-      const std::int32_t k = winScreenItemNo >= 0 ? winScreenItemNo : r.skinno - 1;
+      const std::int32_t k = winScreenItemNo >= 0 ? winScreenItemNo : engine::SaturatingSub(r.skinno, 1);
       skinType = SkinType::None;
       winScreenItemNo = -1;
       if (!InRange(k, SkinCount())) return;

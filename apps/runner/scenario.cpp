@@ -1,4 +1,5 @@
 // Playing a parsed scenario against a world on the fixed step.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -293,6 +294,9 @@ class Player {
       case CommandKind::Click: {
         auto point = FindClickPoint(world, c.name);
         if (auto* refused = std::get_if<Outcome>(&point)) return *refused;
+        // A press or release the script injected just before would hold the click's own press
+        // back a frame, and its release past the end of the click: the game sees those first.
+        while (frames_ < pointerSettledAt_ && !quitNoted_) Frame();
         input.InjectPointerDown(std::get<engine::Vec2>(point));
         Frame();
         input.InjectPointerUp();
@@ -303,12 +307,14 @@ class Player {
       }
       case CommandKind::PointerDown:
         input.InjectPointerDown(input.ToPixels(c.point));
+        PointerChanges();
         return Outcome::Fine();
       case CommandKind::PointerMove:
         input.InjectPointerMove(input.ToPixels(c.point));
         return Outcome::Fine();
       case CommandKind::PointerUp:
         input.InjectPointerUp();
+        PointerChanges();
         return Outcome::Fine();
       case CommandKind::Key:
         input.InjectKeyDown(c.name);
@@ -383,6 +389,10 @@ class Player {
     world_->Tick(static_cast<float>(step_));
     ++frames_;
   }
+
+  // The pointer's held state changes at most once a frame, so each press or release injected
+  // is seen one frame after the one before it.
+  void PointerChanges() { pointerSettledAt_ = std::max(pointerSettledAt_, frames_) + 1; }
 
   void Wait(double seconds) {
     scriptTime_ += seconds;
@@ -507,6 +517,7 @@ class Player {
   std::uint64_t seed_;
   double step_;
   std::int64_t frames_ = 0;
+  std::int64_t pointerSettledAt_ = 0;  // the frame by which the game has seen every injected press and release
   double scriptTime_ = 0;
   bool quitNoted_ = false;
 };

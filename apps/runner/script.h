@@ -9,7 +9,7 @@
 // the component's FieldTable.
 //
 //   seed N                     seeds the world's random source; only before the first wait
-//   wait S                     runs the game for S seconds
+//   wait S                     runs the game for S seconds (0 to kMaxWaitSeconds)
 //   click PATH | Type.Op       presses and releases the visible button bound to it
 //   pointer down X Y | pointer move X Y | pointer up   (normalised, 0,0 bottom-left)
 //   key NAME                   a key goes down in the next frame
@@ -28,7 +28,9 @@
 // Rules a reader would not guess:
 // - The scene is built when the first command that needs it runs, so `seed` and
 //   `setting set` lines at the top take effect before the scene starts up.
-// - Injected pointer and key input is seen by the game from the next frame on.
+// - Injected pointer and key input is seen by the game from the next frame on. The pointer's
+//   presses and releases take a frame each, so a click first runs the frames that show the
+//   game the ones injected before it; the click's release is always its own last frame.
 // - `expect log` looks at lines logged after the previous expect; after an `expect log` the
 //   window starts just after the line it matched, so several lines can be checked in order.
 // - The player ends by quitting the app (which saves the stored settings), also after a
@@ -81,6 +83,10 @@ struct GameBinding {
 };
 
 // ---- Parsing ---------------------------------------------------------------------------
+
+// The longest one `wait` may run: a day of game time. Far beyond any scenario, and small
+// enough that its frame count is exact at any frame rate.
+inline constexpr double kMaxWaitSeconds = 24 * 60 * 60;
 
 enum class CommandKind {
   Seed, Wait, Click, PointerDown, PointerMove, PointerUp, Key, SettingSet,

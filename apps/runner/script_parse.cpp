@@ -101,8 +101,8 @@ class LineParser {
       command_.kind = CommandKind::Wait;
       std::string s;
       if (auto e = Word("seconds", s)) return e;
-      if (!ParseReal(s, command_.seconds) || command_.seconds < 0)
-        return Bad("seconds", s, "a number of seconds, 0 or more");
+      if (!ParseReal(s, command_.seconds) || command_.seconds < 0 || command_.seconds > kMaxWaitSeconds)
+        return Bad("seconds", s, "a number of seconds from 0 to 86400 (one day)");
     } else if (verb == "click") {
       command_.kind = CommandKind::Click;
       if (auto e = Word("an object path or Type.Operation", command_.name)) return e;

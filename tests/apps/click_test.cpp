@@ -20,6 +20,7 @@ namespace {
 class Menu : public Behaviour {
  public:
   int hides = 0, seeks = 0, locked = 0, downsSeen = 0;
+  int hideFrame = -1;  // the frame on which the hide button last clicked
   Ref<GameObject> seekButton;
 
   const FieldTable* fields() const override {
@@ -27,7 +28,8 @@ class Menu : public Behaviour {
                                         .Add("hides", &Menu::hides)
                                         .Add("seeks", &Menu::seeks)
                                         .Add("locked", &Menu::locked)
-                                        .Add("downsSeen", &Menu::downsSeen);
+                                        .Add("downsSeen", &Menu::downsSeen)
+                                        .Add("hideFrame", &Menu::hideFrame);
     return &table;
   }
   void Update() override {
@@ -62,8 +64,9 @@ void BuildMenu(World& world) {
   canvas.AddComponent<Canvas>();
   Menu& menu = world.CreateObject("Menu").AddComponent<Menu>();
   AddButton(world, "OldHideButton", canvas, {0.5f, 0.1f}, "GameManagerH.Hide", [] {}).gameObject().SetActive(false);
-  AddButton(world, "HideButton", canvas, {0.5f, 0.3f}, "GameManagerH.Hide", [&menu] {
+  AddButton(world, "HideButton", canvas, {0.5f, 0.3f}, "GameManagerH.Hide", [&menu, &world] {
     ++menu.hides;
+    menu.hideFrame = static_cast<int>(world.time().frameCount());
     Log::Info("hide pressed");
   });
   Button& seek = AddButton(world, "SeekButton", canvas, {0.5f, 0.5f}, "GameManagerH.Seek", [&menu] { ++menu.seeks; });
@@ -122,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
              "click StartCanvas/HideButton\nexpect field Menu.hides 2\nexpect field Menu.downsSeen 2\n",
              0, ""},
         Case{"FirstCommandBuildsTheScene", "click GameManagerH.Hide\nexpect field Menu.hides 1\n", 0, ""},
+        // A click takes effect on its own last frame: the release, one frame after the press.
+        Case{"TakesEffectOnItsRelease", "wait 0.1\nclick GameManagerH.Hide\nexpect field Menu.hideFrame 8\n", 0, ""},
+        // Right after the script lets go of the pointer, the game sees that release first (frame
+        // 7); the click presses on frame 8 and releases on frame 9, and the next line sees it.
+        Case{"RightAfterPointerUp",
+             "pointer down 0.1 0.1\nwait 0.1\npointer up\nclick GameManagerH.Hide\nexpect field Menu.hides 1\n"
+             "expect field Menu.hideFrame 9\n",
+             0, ""},
+        // A press and a release injected together take a frame each before the click's own.
+        Case{"RightAfterAPressAndARelease",
+             "wait 0.1\npointer down 0.1 0.1\npointer up\nclick GameManagerH.Hide\nexpect field Menu.hides 1\n"
+             "expect field Menu.hideFrame 10\n",
+             0, ""},
         Case{"Hidden", "click GameManagerH.Seek\n", 1,
              "t.txt:1: click failed: click GameManagerH.Seek\n  expected: a visible button bound to GameManagerH.Seek\n"
              "  found:    StartCanvas/SeekButton is inactive\n"},

@@ -29,6 +29,7 @@ TEST(ScriptParse, GoodLines) {
   EXPECT_DOUBLE_EQ(c.seconds, 4.5);
   EXPECT_DOUBLE_EQ(One("wait 0").seconds, 0.0);
   EXPECT_DOUBLE_EQ(One("wait 1e-2").seconds, 0.01);
+  EXPECT_DOUBLE_EQ(One("wait 86400").seconds, 86400.0);  // the longest: one day
 
   c = One("click StartCanvas/HideButton");
   EXPECT_EQ(c.kind, CommandKind::Click);
@@ -115,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"\"wait\" 1", "starts with a command"}, BadLine{"wait", "missing seconds"},
                       BadLine{"wait -1", "bad number \"-1\""}, BadLine{"wait 1s", "bad number \"1s\""},
                       BadLine{"wait nan", "bad number"}, BadLine{"wait inf", "bad number"},
+                      BadLine{"wait 86400.5", "from 0 to 86400 (one day)"},
+                      BadLine{"wait 1e18", "bad number \"1e18\" for seconds"}, BadLine{"wait 1e308", "bad number"},
                       BadLine{"wait 1 2", "unexpected \"2\""}, BadLine{"seed -1", "bad number"},
                       BadLine{"seed 18446744073709551616", "bad number"}, BadLine{"seed x", "bad number"},
                       BadLine{"pointer down 0.5", "missing y"}, BadLine{"pointer down 1.5 0", "bad number \"1.5\""},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "engine/effects/effects.h"
@@ -63,6 +64,19 @@ TEST_F(Hud, CountsOneCoinEveryStepAndSavesOnceAfterTheLast) {
   Step(30);
   EXPECT_FALSE(SaveExists());
   EXPECT_EQ(progress->record.Money, 105);
+}
+
+// A balance near the top of the int32 range (a save can hold any) takes coins up to the top
+// and stays there.
+TEST_F(Hud, CountUpStopsAtTheTopOfTheRange) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  progress->record.Money = kMax - 2;
+  Count(5);
+  Step(30);
+  EXPECT_EQ(progress->record.Money, kMax);
+  EXPECT_EQ(settings->GetInt(StoredKeys::Coin), kMax);
+  EXPECT_EQ(SavedMoney(), kMax);
+  EXPECT_EQ(BalanceTexts(), std::vector<std::string>(4, "2147483647"));
 }
 
 TEST_F(Hud, ConcurrentCountUpsEachAddTheirOwn) {

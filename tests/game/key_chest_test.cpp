@@ -3,6 +3,7 @@
 // video for three more keys.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,45 @@ TEST_F(KeyChestTest, KeysAddUpToThreeAndTheIconsFollow) {
   }
   EXPECT_EQ(StoredInt(StoredKeys::Key), 3);
   EXPECT_EQ(gm->KeyText->text, "3");
+}
+
+// The stored "Key" can hold any int32. Three or more keys collect no more; the extra-key video
+// stops at the top of the range; a count of none or below opens no box.
+TEST_F(KeyChestTest, KeyCountsAtTheEndsOfTheRange) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  enum class Act { Collect, Video, Box };
+  struct Case {
+    const char* name;
+    Act act;
+    std::int32_t keys, keysAfter;
+  };
+  const Case cases[] = {
+      {"collect_past_the_cap", Act::Collect, 4, 4},
+      {"collect_at_the_top", Act::Collect, kMax, kMax},
+      {"collect_at_the_bottom", Act::Collect, kMin, kMin + 1},
+      {"video_near_the_top", Act::Video, kMax - 1, kMax},
+      {"video_at_the_bottom", Act::Video, kMin, kMin + 3},
+      {"box_with_a_debt_of_keys", Act::Box, -1, -1},
+      {"box_at_the_bottom", Act::Box, kMin, kMin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HoldKeys(c.keys);
+    record().Money = 0;
+    switch (c.act) {
+      case Act::Collect: gm->CollectKey(); break;
+      case Act::Video: gm->KeyRward(); break;
+      case Act::Box: gm->OpenBox(Box(0)); break;
+    }
+    EXPECT_EQ(gm->Key, c.keysAfter);
+    EXPECT_EQ(StoredInt(StoredKeys::Key), c.keysAfter);
+    if (c.act == Act::Box) {
+      EXPECT_FALSE(Box(0).activeSelf());
+      StepSeconds(3.f);
+      EXPECT_EQ(record().Money, 0) << "a box opened without a key paid out";
+    }
+  }
 }
 
 // Pops at every refresh: up in 0.5 s; 2 s after the refresh down again in 0.5 s.

@@ -2,6 +2,7 @@
 // restart after a game over. Each returns to the start screen with the level set up in place.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -232,6 +233,25 @@ TEST_F(LevelTransitions, AfterSlotTenNextWrapsToSlotOneAndSkipGoesOnToEleven) {
     EXPECT_FALSE(secondSeeker->activeSelf());
     EndCase();
   }
+}
+
+// The level counters come from the stored settings, so any int32 may be met: a skip from the
+// top of the range stays at the top, and the level is set up as any slot above 10 is.
+TEST_F(LevelTransitions, CountersAtTheTopOfTheRangeStayThere) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  Ready(kMax, kMax, kMax);
+  LoseAndWaitForButtons();
+  gm->OnSkipButtonClick();
+  EXPECT_EQ(gm->LevelNo, kMax);
+  EXPECT_EQ(settings->GetInt(StoredKeys::LevelNo), kMax);
+  EXPECT_EQ(settings->GetInt(StoredKeys::LevelComplete), kMax);
+  EXPECT_EQ(settings->GetInt(StoredKeys::MainLevel), kMax);
+  EXPECT_EQ(progress->record.LevelNoMain, kMax);
+  EXPECT_EQ(gm->LevelText->text, "关卡 2147483647");
+  StepSeconds(1.6f);
+  EXPECT_EQ(progress->record.Complete_No, kMax);
+  EXPECT_FALSE(gm->Is_BoseLevel);
+  EXPECT_FALSE(gm->Is_BonesLevel);
 }
 
 TEST_F(LevelTransitions, SkipIsUnderWayFromTheVideoToTheSkipRoutinesSecondStep) {

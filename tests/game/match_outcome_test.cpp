@@ -2,10 +2,12 @@
 // match, the last catch of a seek match, the slot-10 wrap and the reset for the next match.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "actors/ai_movement.h"
+#include "actors/pickups.h"
 #include "tests/game/match_scene.h"
 
 namespace {
@@ -194,6 +196,48 @@ TEST_F(MatchOutcome, EveryFifthSettlementGetsTheCentrePush) {
     EXPECT_EQ(sdk().Count("SelectmutualPush"), c.centre ? 0 : 1);
   }
   EXPECT_EQ(settlements.gameOvers, static_cast<int>(std::size(cases)));
+}
+
+// The settlement count comes from the save, so any int32 may be met: it stops at the top.
+TEST_F(MatchOutcome, TheSettlementCountStopsAtTheTopOfTheRange) {
+  Ready();
+  progress->record.PushNo = std::numeric_limits<std::int32_t>::max();
+  gm->PushGame();
+  EXPECT_EQ(progress->record.PushNo, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(Saved().PushNo, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(sdk().Count("SelectmutualPush"), 1);  // 2147483647 is no multiple of 5
+}
+
+// The match's counts are read back from the stored settings, so any int32 may be met there:
+// a coin, a catch or a hider brought back moves them up to the end of the range and no further.
+TEST_F(MatchOutcome, MatchCountsStopAtTheEndsOfTheRange) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  Ready();
+  StartMatch(Role::Hide);
+  engine::GameObject& coinObject = Obj("Coin");
+  coinObject.AddComponent<Coins>().CoinsNo = 5;
+
+  gm->wincoin = kMax - 2;
+  gm->WinCoinDesplay(coinObject);
+  EXPECT_EQ(gm->wincoin, kMax);
+  EXPECT_EQ(settings->GetInt(StoredKeys::CoinDis), kMax);
+  EXPECT_EQ(gm->LevelCoinCollect->text, "2147483647");
+
+  gm->EnemyScore = kMin;
+  gm->DieScoreDis = kMax;
+  gm->EnemyScoreLos();
+  EXPECT_EQ(gm->EnemyScore, kMin);
+  EXPECT_EQ(gm->DieScoreDis, kMax);
+  EXPECT_EQ(settings->GetInt(StoredKeys::DieScore), kMax);
+
+  gm->EnemyScore = kMax;
+  gm->Crose_Img_Count = kMin;
+  gm->SaveCount = kMax;
+  gm->AiPlayeReSpown();
+  EXPECT_EQ(gm->EnemyScore, kMax);
+  EXPECT_EQ(gm->Crose_Img_Count, kMin);
+  EXPECT_EQ(gm->SaveCount, kMax);
 }
 
 TEST_F(MatchOutcome, TheLastCatchWinsOnlyWhenTheUserSteersTheSeeker) {

@@ -3,6 +3,7 @@
 // scene has no seeker for.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "levels/level_set.h"
@@ -112,6 +113,55 @@ TEST_F(SeekerShopTest, BuyingWithTooFewCoinsOrNotForSaleChangesNothing) {
     EXPECT_EQ(gm->Enemy_Player.get(), seekers[0]);
     EndCase();
   }
+}
+
+// A save can hold any int32 as a balance or a price. A negative price reads as free: the seeker
+// is bought for nothing and never pays coins out. The balance never wraps round.
+TEST_F(SeekerShopTest, PricesAndBalancesAtTheEndsOfTheRangeNeverWrapTheBalance) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* name;
+    std::int32_t money, prize;
+    bool pressable, bought;
+    std::int32_t moneyAfter;
+  };
+  const Case cases[] = {
+      {"lowest_price_is_free", 435, kMin, true, true, 435},
+      {"negative_price_at_the_top_balance", kMax, -1, true, true, kMax},
+      {"top_price_with_the_top_balance", kMax, kMax, true, true, 0},
+      {"a_debt_buys_nothing_even_free", -3, -5, false, false, -3},
+      {"the_lowest_balance_buys_nothing", kMin, 1, false, false, kMin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    initialRecord.newCharcter.Enemy_New[2].prize = c.prize;
+    Boot(c.money);
+    shop->SelctPlayer(2);
+    EXPECT_EQ(shop->MoneyButton->interactable, c.pressable);
+    shop->OnMonyButtonClick();
+    EXPECT_EQ(record().Money, c.moneyAfter);
+    EXPECT_EQ(Seeker(2).isUnlock, c.bought);
+    if (c.bought) {
+      EXPECT_EQ(StoredInt(StoredKeys::Coin), c.moneyAfter);
+      EXPECT_EQ(Saved().Money, c.moneyAfter);
+    }
+    EndCase();
+  }
+}
+
+// The count goes down one video at a time and stops at the bottom of the range: the lowest
+// count is already used up, so the next video unlocks.
+TEST_F(SeekerShopTest, AVideoCountAtTheBottomOfTheRangeUnlocksAtTheNextVideo) {
+  initialRecord.newCharcter.Enemy_New[2].adCount = std::numeric_limits<std::int32_t>::min();
+  Boot(0);
+  shop->SelctPlayer(2);
+  shop->OnAdButtonClick();
+  shop->OnRewardCharcter();
+  EXPECT_TRUE(Seeker(2).isUnlock);
+  EXPECT_EQ(Seeker(2).adCount, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(shop->AdText->text, "-2147483648");
+  EXPECT_EQ(record().Enemy_No, 2);
 }
 
 // Tapping an owned seeker selects it without saving; the next match plays with it.

@@ -2,6 +2,7 @@
 // the count-up, and the reward dispatcher.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,46 @@ TEST_F(WinRewardsTest, CountUpCreditsWholeStepsOnePerFrame) {
     }
     EXPECT_EQ(Saved().Money, record().Money);
   }
+}
+
+// Match coins and balances at the ends of the int32 range: the multiplied reward and the
+// balance stop there instead of wrapping round.
+TEST_F(WinRewardsTest, RewardsAndBalancesAtTheEndsOfTheRangeStopThere) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* name;
+    bool bonus;
+    std::int32_t wincoin, reward, money, moneyAfter;
+  };
+  const Case cases[] = {
+      {"count_up_to_the_top", false, 0, 400, kMax - 100, kMax},
+      {"bonus_level_to_the_top", true, 0, 400, kMax - 100, kMax},
+      {"the_largest_reward_on_the_top_balance", false, 0, kMax, kMax, kMax},
+      {"taking_the_match_coins_back_at_the_bottom", true, 10, 0, kMin + 5, kMin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gm->Is_BonesLevel = c.bonus;
+    gm->wincoin = c.wincoin;
+    record().Money = c.money;
+    gm->StartCoroutine(gm->ShowRewardCoin(c.reward));
+    StepSeconds(1.f);
+    EXPECT_EQ(record().Money, c.moneyAfter);
+    EXPECT_EQ(StoredInt(StoredKeys::Coin), c.moneyAfter);
+    EXPECT_EQ(Saved().Money, c.moneyAfter);
+  }
+
+  // The meter's product of the match coins and the multiplier.
+  for (std::int32_t coins : {kMax, kMax / 5 + 1}) {
+    WinWith(coins, 350.f);  // x5
+    gm->RewardButton();
+    EXPECT_EQ(gm->rewardMoneyAmount, kMax) << coins;
+    EXPECT_EQ(gm->rewardAmountText->text, "2147483647") << coins;
+  }
+  WinWith(kMin, 350.f);
+  gm->RewardButton();
+  EXPECT_EQ(gm->rewardMoneyAmount, kMin);
 }
 
 TEST_F(WinRewardsTest, BonusLevelCreditsTheRewardInOneStep) {

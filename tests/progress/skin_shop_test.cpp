@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,7 +295,77 @@ TEST_F(SkinShopTest, APurchaseThatCannotBeMadeChangesAndSavesNothing) {
   }
 }
 
+// A save can hold any int32 as a balance or a price. A negative price reads as free: the item
+// is bought for nothing and never pays coins out. The balance never wraps round.
+TEST_F(SkinShopTest, PricesAndBalancesAtTheEndsOfTheRangeNeverWrapTheBalance) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* name;
+    std::int32_t money, prize;
+    bool pressable, bought;
+    std::int32_t moneyAfter;
+  };
+  const Case cases[] = {
+      {"lowest_price_is_free", 435, kMin, true, true, 435},
+      {"negative_price_at_the_top_balance", kMax, -1, true, true, kMax},
+      {"negative_price_pays_nothing_out", 0, -5, true, true, 0},
+      {"top_price_with_the_top_balance", kMax, kMax, true, true, 0},
+      {"top_price_just_out_of_reach", kMax - 1, kMax, false, false, kMax - 1},
+      {"a_debt_buys_nothing_even_free", -3, -5, false, false, -3},
+      {"the_lowest_balance_buys_nothing", kMin, 1, false, false, kMin},
+  };
+  for (bool prop : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(prop ? "prop " : "skin ") + c.name);
+      record.Money = c.money;
+      (prop ? record.skinData.Item : record.skinData.Skin)[1].prize = c.prize;
+      Build();
+      if (prop) {
+        shop->OnPropsButtonClick(1);
+        EXPECT_EQ(shop->MonyButton_Props->interactable, c.pressable);
+        shop->OnPropsMonyButtonClick();
+      } else {
+        shop->OnSkinSelectButtonClick(1);
+        EXPECT_EQ(shop->MonyButton->interactable, c.pressable);
+        shop->OnMonyButtonClick();
+      }
+      EXPECT_EQ(R().Money, c.moneyAfter);
+      EXPECT_EQ(SettingsOf(*world).GetInt("Coin", c.money), c.moneyAfter);
+      EXPECT_EQ((prop ? R().skinData.Item : R().skinData.Skin)[1].isUnlock, c.bought);
+      world.reset();
+      settings->DeleteAll();
+      std::filesystem::remove(SavePath());
+    }
+  }
+}
+
 // ---- Reward videos ------------------------------------------------------------------------
+
+// The count goes down one video at a time and stops at the bottom of the range: the lowest
+// count is already used up, so the next video unlocks.
+TEST_F(SkinShopTest, AVideoCountAtTheBottomOfTheRangeUnlocksAtTheNextVideo) {
+  for (bool prop : {false, true}) {
+    SCOPED_TRACE(prop ? "prop" : "skin");
+    (prop ? record.skinData.Item : record.skinData.Skin)[1].adCount = std::numeric_limits<std::int32_t>::min();
+    Build();
+    if (prop) {
+      shop->OnPropsButtonClick(1);
+      shop->OnPropsAdButtonClick();
+      gm->GiveSkinReward(RewardType::Prop);
+    } else {
+      shop->OnSkinSelectButtonClick(1);
+      shop->OnAdButtonClick();
+      gm->GiveSkinReward(RewardType::Skin);
+    }
+    const Data& item = (prop ? R().skinData.Item : R().skinData.Skin)[1];
+    EXPECT_TRUE(item.isUnlock);
+    EXPECT_EQ(item.adCount, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ((prop ? shop->Ad_Props : shop->Ad)->text, "x -2147483648");
+    world.reset();
+    std::filesystem::remove(SavePath());
+  }
+}
 
 TEST_F(SkinShopTest, ASkinNeedingThreeVideosCountsDownOneGrantPerVideo) {
   Build();
