@@ -6,7 +6,8 @@
 // - The file is the data folder path with "Nookery.txt" appended (SaveFilePath). A world
 //   without a data folder path keeps progress in memory: saving and loading then do nothing.
 // - SaveData writes atomically: a crash leaves the previous save or the new one. A failed
-//   write logs one error line and keeps the previous file.
+//   write logs one error line and keeps the previous file. Every save also writes the stored
+//   settings (when they changed), so the stored level, coins and keys are never older than it.
 // - LoadData applies the file over the record, all or nothing. A file that cannot be read is
 //   moved aside to "<save file>.unreadable" (the newest such copy) before any save can replace
 //   it, with one warning line; the record in memory stays as it was.
