@@ -55,7 +55,8 @@ class StoredSettings;
 
 namespace runner {
 
-enum ExitCode { kPassed = 0, kExpectFailed = 1, kScriptError = 2 };
+// kFolderInUse: another process holds the data folder; the run did not start.
+enum ExitCode { kPassed = 0, kExpectFailed = 1, kScriptError = 2, kFolderInUse = 3 };
 
 // Builds the scene into a fresh world.
 using SceneFactory = std::function<void(engine::World&)>;
