@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apps/runner/runner.h"
+#include "apps/runner/stop_signal.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -147,7 +148,9 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
   int rssReported = 0;
   AutoplayStatus status = AutoplayStatus::Playing;
   bool quitEarly = false;
+  int stopSignal = 0;
   while ((status = driver->Frame(*world)) == AutoplayStatus::Playing) {
+    if ((stopSignal = StopSignalled()) != 0) break;
     if (world->app().quitRequested()) {
       quitEarly = true;
       break;
@@ -167,6 +170,7 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
     }
   }
   if (quitEarly) err << "hideseek: the game asked to quit before the bot was done\n";
+  if (stopSignal) err << "hideseek: stopped by " << StopSignalName(stopSignal) << " before the bot was done; the game quits\n";
 
   world->ApplicationQuit();
   AutoplayTally tally = driver->tally();

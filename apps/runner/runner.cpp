@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "apps/runner/stop_signal.h"
 #include "engine/storage/storage.h"
 
 namespace runner {
@@ -173,6 +174,7 @@ int RunApp(const std::vector<std::string>& args, const GameBinding& game, std::o
     out << UsageText();
     return 0;
   }
+  const StopSignals stopSignals;  // a signal now ends the run as a quit
   if (options.autoplay > 0) return RunAutoplay(options, game, out, err);
   if (!options.headless)
     out << "hideseek: the window app is not built yet; running "
