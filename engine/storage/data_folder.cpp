@@ -109,7 +109,9 @@ DataFolder DataFolder::Open(std::string path) {
 FolderLock FolderLock::Take(const DataFolder& folder) {
   if (folder.inMemory()) return FolderLock(Status::InMemory, -1);
   const std::string lockPath = folder.path() + "/" + kFileName;
-  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
+  // Read-only is enough for flock, and a file held open for writing would keep the folder's
+  // file system from being remounted read-only while the game runs.
+  int fd = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
   int error = errno;
   if (fd >= 0) {
     int rc;
