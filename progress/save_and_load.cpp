@@ -24,6 +24,11 @@ std::string SaveAndLoad::SavePath() const {
 void SaveAndLoad::SaveData() {
   std::string path = SavePath();
   if (!gameData || path.empty()) return;
+  // Start-up reads the level, coins and keys from the stored settings after the file, so the
+  // stored values win. Written only at quit they would be older than this save after a kill.
+  // Written first (each file atomically), they are never older than the save file on disk,
+  // whenever the process dies.
+  if (engine::StoredSettings* settings = world().settings()) settings->Save();
   writer_.Write(path, EncodeSaveFile(*gameData));  // a failure is logged there, once
 }
 

@@ -6,7 +6,9 @@
 // - The file is the data folder path with "Nookery.txt" appended (SaveFilePath). A world
 //   without a data folder path keeps progress in memory: saving and loading then do nothing.
 // - SaveData writes atomically: a crash leaves the previous save or the new one. A failed
-//   write logs one error line and keeps the previous file.
+//   write logs one error line and keeps the previous file. Every save also writes the stored
+//   settings first (when they changed), so the stored level, coins and keys are never older
+//   than it.
 // - LoadData applies the file over the record. A record with values the game never writes is
 //   loaded with them brought into range (FitLoadedGameData) and one warning line per run. A file
 //   that cannot be read as a record, for whatever reason (an exception included), changes

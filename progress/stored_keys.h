@@ -5,8 +5,10 @@
 // once read back into its field, with the field's current value as the default, so a key that
 // is missing leaves the field as it was. Mirror does exactly that.
 //
-// Only four places flush the store explicitly (ClearData, ResetGameData::Reset,
-// MatchTool::SetLevelCount, the sign-in callbacks); every other write is saved when the app
+// Four places flush the store explicitly (ClearData, ResetGameData::Reset,
+// MatchTool::SetLevelCount, the sign-in callbacks), and every save of the record flushes it
+// (SaveAndLoad::SaveData), so the values that carry progress (MainLevel, LevelNo,
+// LevelComplete, Coin, Key) reach the disk with the save; the rest is saved when the app
 // pauses or quits.
 #include <cstdint>
 #include <string_view>

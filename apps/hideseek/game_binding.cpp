@@ -5,6 +5,7 @@
 
 #include "apps/hideseek/autoplay.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui.h"
 #include "game/game_manager.h"
 #include "levels/match_tool.h"
 #include "progress/progress_record.h"
@@ -21,6 +22,8 @@ const GameData* RecordOf(engine::World& world) {
 void ActiveLine(std::ostream& out, const char* name, const engine::Ref<engine::GameObject>& object) {
   if (object && object->activeInHierarchy()) out << " " << name;
 }
+
+std::string TextOf(const engine::Ref<engine::Text>& text) { return text ? text->text : std::string("-"); }
 
 // "Name (x, z)" of an active character on the ground plane, to one decimal.
 void PositionLine(std::ostream& out, const engine::Ref<engine::GameObject>& object) {
@@ -43,6 +46,10 @@ void DumpGame(engine::World& world, std::ostream& out) {
         << (gm->win ? ", win screen" : "") << "\n";
     out << "scores: coins " << (record ? record->Money : 0) << ", keys " << gm->Key << ", hiders left "
         << gm->EnemyScore << ", match coins " << gm->wincoin << ", caught " << gm->DieScoreDis << "\n";
+    // What the player reads, which may differ from the record: the balance text shows the
+    // stored coins, read before the save file.
+    out << "texts: level \"" << TextOf(gm->LevelText) << "\", coins \"" << TextOf(gm->coinText) << "\", keys \""
+        << TextOf(gm->KeyText) << "\"\n";
     out << "screens:";
     ActiveLine(out, "loading", gm->LodingScreen_Panel);
     if (gm->StartCanvas && gm->StartCanvas->gameObject().activeInHierarchy() && gm->StartCanvas->alpha() > 0.f)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apps/runner/runner.h"
+#include "apps/runner/stop_signal.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -19,13 +20,15 @@
 namespace runner {
 namespace {
 
-// While it lives: the log's stderr echo is off, and every error line is counted and echoed
-// to `err` on one line of its own. Nothing is kept, so a long run does not grow.
+// While it lives: the log's stderr echo is off, every error line is counted and echoed to
+// `err` on one line of its own, and so is every warning (a damaged file set aside, say),
+// uncounted. Nothing is kept, so a long run does not grow.
 class ErrorWatch {
  public:
   explicit ErrorWatch(std::ostream& err) : err_(err) {
     engine::Log::SetStderrEnabled(false);
     sink_ = engine::Log::AddSink([this](const engine::LogEntry& entry) {
+      if (entry.level == engine::LogLevel::Warning) err_ << "hideseek: warning: " << entry.text << "\n";
       if (entry.level != engine::LogLevel::Error) return;
       ++count_;
       err_ << "hideseek: the game logged an error: " << entry.text << "\n";
@@ -102,11 +105,18 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
     err << "hideseek: this game has no autoplay bot\n";
     return kScriptError;
   }
+  // Watching from before the folder opens: a folder or a stored file that fails is an error
+  // of the run like any other.
+  ErrorWatch errors(err);
   std::string path = engine::ResolveDataFolderPath(engine::DataFolderSources::FromEnvironment(options.dataDir));
   engine::DataFolder folder = path.empty() ? engine::DataFolder::InMemory() : engine::DataFolder::Open(path);
+  const engine::FolderLock lock = engine::FolderLock::Take(folder);  // held until the run ends
+  if (lock.inUse()) {
+    err << FolderInUseLine(path) << "\n";
+    return kFolderInUse;
+  }
   engine::StoredSettings settings(folder);
 
-  ErrorWatch errors(err);
   engine::WorldOptions worldOptions;
   worldOptions.seed = options.seed;
   worldOptions.platform = engine::Platform::Headless;
@@ -138,7 +148,9 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
   int rssReported = 0;
   AutoplayStatus status = AutoplayStatus::Playing;
   bool quitEarly = false;
+  int stopSignal = 0;
   while ((status = driver->Frame(*world)) == AutoplayStatus::Playing) {
+    if ((stopSignal = StopSignalled()) != 0) break;
     if (world->app().quitRequested()) {
       quitEarly = true;
       break;
@@ -158,6 +170,7 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
     }
   }
   if (quitEarly) err << "hideseek: the game asked to quit before the bot was done\n";
+  if (stopSignal) err << "hideseek: stopped by " << StopSignalName(stopSignal) << " before the bot was done; the game quits\n";
 
   world->ApplicationQuit();
   AutoplayTally tally = driver->tally();

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "apps/runner/stop_signal.h"
 #include "engine/storage/storage.h"
 
 namespace runner {
@@ -16,6 +17,11 @@ bool ParseWhole(std::string_view text, std::uint64_t& out) {
 }
 
 }  // namespace
+
+std::string FolderInUseLine(const std::string& path) {
+  return "hideseek: the data folder " + path +
+         " is in use by another hideseek process; close that one or choose another --data-dir";
+}
 
 std::string UsageText() {
   return "usage: hideseek [--headless] [--data-dir DIR] [--seed N] [--fps N] [--script FILE]\n"
@@ -35,7 +41,8 @@ std::string UsageText() {
          "  --help           print this text\n"
          "\n"
          "Without --script or --autoplay a headless run plays the scene for a few seconds and\n"
-         "prints a dump.\n";
+         "prints a dump. Exit code 3: another hideseek process is using the data folder.\n"
+         "SIGTERM and SIGINT end a headless run as a quit: the stored settings are saved.\n";
 }
 
 ArgumentParse ParseArguments(const std::vector<std::string>& args) {
@@ -135,6 +142,11 @@ int RunHeadless(const Options& options, const GameBinding& game, std::ostream& o
   }
   std::string path = engine::ResolveDataFolderPath(engine::DataFolderSources::FromEnvironment(options.dataDir));
   engine::DataFolder folder = path.empty() ? engine::DataFolder::InMemory() : engine::DataFolder::Open(path);
+  const engine::FolderLock lock = engine::FolderLock::Take(folder);  // held until the run ends
+  if (lock.inUse()) {
+    err << FolderInUseLine(path) << "\n";
+    return kFolderInUse;
+  }
   engine::StoredSettings settings(folder);
 
   ScenarioSetup setup;
@@ -162,6 +174,7 @@ int RunApp(const std::vector<std::string>& args, const GameBinding& game, std::o
     out << UsageText();
     return 0;
   }
+  const StopSignals stopSignals;  // a signal now ends the run as a quit
   if (options.autoplay > 0) return RunAutoplay(options, game, out, err);
   if (!options.headless)
     out << "hideseek: the window app is not built yet; running "

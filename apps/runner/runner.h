@@ -14,6 +14,9 @@
 // it exists the run says so in one line and goes on headless (--autoplay needs --headless).
 // Bad arguments print one line naming the argument and give exit code 2; --help prints the
 // usage and gives 0. Values may follow their flag as the next argument or after '='.
+// The data folder is held for the whole run (storage.h): when another process holds it, the
+// run prints FolderInUseLine and gives exit code 3 (kFolderInUse) before it reads anything.
+// SIGTERM and SIGINT end a headless run as a quit at the next frame (stop_signal.h).
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -43,6 +46,9 @@ struct ArgumentParse {
   std::string error;  // one line naming the bad argument, when options is empty
 };
 
+// The one line of a run that stops because another process holds its data folder.
+std::string FolderInUseLine(const std::string& path);
+
 // The arguments after the program name.
 ArgumentParse ParseArguments(const std::vector<std::string>& args);
 std::string UsageText();
@@ -51,7 +57,7 @@ std::string UsageText();
 int RunApp(const std::vector<std::string>& args, const GameBinding& game, std::ostream& out, std::ostream& err);
 int RunHeadless(const Options& options, const GameBinding& game, std::ostream& out, std::ostream& err);
 // The --autoplay run (autoplay.h): 0 every match finished and no error, 1 otherwise, 2 the
-// game has no bot or its scene cannot be built.
+// game has no bot or its scene cannot be built, 3 the data folder is in use.
 int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& out, std::ostream& err);
 
 }  // namespace runner

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "apps/runner/script.h"
+#include "apps/runner/stop_signal.h"
 #include "apps/runner/ui_press.h"
 #include "engine/core/fields.h"
 #include "engine/core/world.h"
@@ -256,6 +257,12 @@ class Player {
         code = kExpectFailed;
         break;
       }
+      if (stopSignal_) {
+        err_ << setup_.scriptName << ":" << command.line << ": stopped by " << StopSignalName(stopSignal_)
+             << " at frame " << frames_ << "; the game quits and the rest of the script does not run\n";
+        code = kExpectFailed;
+        break;
+      }
     }
     Quit();
     if (code == kPassed)
@@ -381,6 +388,7 @@ class Player {
   }
 
   void Frame() {
+    if (stopSignal_ || (stopSignal_ = StopSignalled())) return;
     if (world_->app().quitRequested()) {
       if (!quitNoted_) out_ << setup_.scriptName << ": the game asked to quit at frame " << frames_ << "; time stops\n";
       quitNoted_ = true;
@@ -397,7 +405,7 @@ class Player {
   void Wait(double seconds) {
     scriptTime_ += seconds;
     auto target = static_cast<std::int64_t>(std::ceil(scriptTime_ / step_ - 1e-6));
-    while (frames_ < target && !quitNoted_) Frame();
+    while (frames_ < target && !quitNoted_ && !stopSignal_) Frame();
   }
 
   // Every expect ends the window that the next `expect log` looks at.
@@ -520,6 +528,7 @@ class Player {
   std::int64_t pointerSettledAt_ = 0;  // the frame by which the game has seen every injected press and release
   double scriptTime_ = 0;
   bool quitNoted_ = false;
+  int stopSignal_ = 0;  // SIGTERM or SIGINT came: no more frames, no more commands
 };
 
 }  // namespace

@@ -35,8 +35,10 @@
 //   window starts just after the line it matched, so several lines can be checked in order.
 // - The player ends by quitting the app (which saves the stored settings), also after a
 //   failure. If the game asks to quit, time stops; the remaining commands still run.
+// - SIGTERM or SIGINT (stop_signal.h) stops the script at the next frame: one line says so,
+//   nothing after that command runs, and the player quits as usual; the result is 1.
 // Results: 0 passed, 1 an expect or a click failed (the line, the expected and the found value are
-// printed), 2 a script error (the line number and why; nothing after it runs).
+// printed) or a stop signal came, 2 a script error (the line number and why; nothing after it runs).
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -57,7 +59,8 @@ class StoredSettings;
 
 namespace runner {
 
-enum ExitCode { kPassed = 0, kExpectFailed = 1, kScriptError = 2 };
+// kFolderInUse: another process holds the data folder; the run did not start.
+enum ExitCode { kPassed = 0, kExpectFailed = 1, kScriptError = 2, kFolderInUse = 3 };
 
 // Builds the scene into a fresh world.
 using SceneFactory = std::function<void(engine::World&)>;

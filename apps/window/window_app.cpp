@@ -434,6 +434,16 @@ int RunWindowApp(const std::vector<std::string>& args, const runner::SceneFactor
     script = std::move(read.bytes);
   }
 
+  std::string path =
+      engine::ResolveDataFolderPath(engine::DataFolderSources::FromEnvironment(options.common.dataDir));
+  engine::DataFolder folder = path.empty() ? engine::DataFolder::InMemory() : engine::DataFolder::Open(path);
+  const engine::FolderLock lock = engine::FolderLock::Take(folder);  // held until the run ends
+  if (lock.inUse()) {
+    err << runner::FolderInUseLine(path) << "\n";
+    return runner::kFolderInUse;
+  }
+  engine::StoredSettings settings(folder);
+
   engine::platform::WindowConfig config;
   config.width = options.width;
   config.height = options.height;
@@ -454,11 +464,6 @@ int RunWindowApp(const std::vector<std::string>& args, const runner::SceneFactor
     err << "hideseek: cannot draw: " << error << "\n";
     return 1;
   }
-
-  std::string path =
-      engine::ResolveDataFolderPath(engine::DataFolderSources::FromEnvironment(options.common.dataDir));
-  engine::DataFolder folder = path.empty() ? engine::DataFolder::InMemory() : engine::DataFolder::Open(path);
-  engine::StoredSettings settings(folder);
 
   std::signal(SIGINT, OnCloseSignal);
   std::signal(SIGTERM, OnCloseSignal);

@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "engine/log/log.h"
@@ -101,6 +104,43 @@ DataFolder DataFolder::Open(std::string path) {
   Log::Error("storage: data folder " + path + " is not usable (" + why +
              "); progress is kept in memory only");
   return InMemory();
+}
+
+FolderLock FolderLock::Take(const DataFolder& folder) {
+  if (folder.inMemory()) return FolderLock(Status::InMemory, -1);
+  const std::string lockPath = folder.path() + "/" + kFileName;
+  // Read-only is enough for flock, and a file held open for writing would keep the folder's
+  // file system from being remounted read-only while the game runs.
+  int fd = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
+  int error = errno;
+  if (fd >= 0) {
+    int rc;
+    do rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0) return FolderLock(Status::Held, fd);
+    error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) return FolderLock(Status::InUse, -1);
+  }
+  Log::Error("storage: could not lock the data folder " + folder.path() + " (" + lockPath + ": " +
+             std::strerror(error) + "); another process could use it at the same time");
+  return FolderLock(Status::Failed, -1);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : status_(other.status_), fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    status_ = other.status_;
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace engine

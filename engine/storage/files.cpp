@@ -118,7 +118,9 @@ bool RepeatedWriter::Write(const std::string& path, std::string_view bytes) {
 
 FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   FileRead result;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO without a writer is found by fstat below instead of hanging
+  // the open; for a regular file the flag changes nothing.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return result;  // Missing
     result.status = FileRead::Status::Failed;

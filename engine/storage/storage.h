@@ -6,6 +6,10 @@
 //   separator (the game appends file names to it verbatim). A folder that cannot be created or
 //   written logs one error line and reports itself in memory (with an empty path); callers then
 //   keep state in memory.
+// - One process at a time uses a data folder (FolderLock): a second one would remove the
+//   first one's temporaries and interleave its records.
+// - Reads refuse anything that is not a regular file without blocking (a FIFO at a file's
+//   path would otherwise hang the open for ever).
 // - Every write goes through WriteFileAtomic: a temporary file beside the target is written,
 //   fsync'd and renamed over the target, then the folder is fsync'd. A crash at any moment
 //   leaves the old file or the new one. A failed write logs one error line, leaves the old
@@ -64,6 +68,38 @@ class DataFolder {
   bool inMemory_ = true;
 };
 
+// Exclusive use of a data folder by one process while the lock lives: an flock on the
+// folder's lock file, taken without waiting. The system lets it go when the process ends in
+// any way, so a killed run never leaves the folder locked. An app takes it right after opening
+// the folder, before anything reads the folder's files or clears their temporaries.
+class FolderLock {
+ public:
+  enum class Status {
+    Held,      // this process has the folder to itself
+    InUse,     // another process holds it: the app says so in one line and stops
+    InMemory,  // nothing to lock
+    Failed,    // the lock file could not be made (one error line logged); the run goes on
+  };
+  // The lock file's name inside the folder; it stays there between runs.
+  static constexpr const char* kFileName = ".lock";
+
+  static FolderLock Take(const DataFolder& folder);
+
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+  Status status() const { return status_; }
+  bool inUse() const { return status_ == Status::InUse; }
+
+ private:
+  FolderLock(Status status, int fd) : status_(status), fd_(fd) {}
+  Status status_;
+  int fd_;
+};
+
 // ---- Files ---------------------------------------------------------------------------------
 
 bool FileExists(const std::string& path);
@@ -94,8 +130,9 @@ struct FileRead {
 // Upper bound on what the game ever reads whole; bigger files are refused before allocating.
 inline constexpr std::size_t kMaxReadBytes = 16 * 1024 * 1024;
 
-// Reads the whole file. Never logs: the caller decides what a failure means. A file over the
-// limit fails with "too large (N bytes, the limit is M)".
+// Reads the whole file. Never logs: the caller decides what a failure means. Anything but a
+// regular file (a folder, a FIFO, a device) is Failed, found without blocking; a file over the
+// limit is TooLarge with "too large (N bytes, the limit is M)".
 FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes = kMaxReadBytes);
 
 // Removes the file. Returns true when it is gone afterwards (also when it never existed).

@@ -1,6 +1,6 @@
 // The game's own part of a dump (level, role, scores, screens, characters, the record) on the
 // game's own scene: it prints what the game holds in memory at that moment — not the save
-// file, not the stored settings, not what a text on screen last showed.
+// file, not the stored settings — and, on a line of its own, what the texts on screen show.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -121,6 +121,8 @@ TEST_F(GameDump, TheRunnersDumpPrintsTheGameAsItStandsAfterStartUp) {
     EXPECT_LT(m.dump.find("stored settings ("), m.dump.find("game: ")) << "the game's part comes last";
     EXPECT_EQ(LineStarting(m.dump, "game: "), "game: level slot 3, main level 7, mode hide");
     EXPECT_EQ(LineStarting(m.dump, "scores: "), "scores: coins 90, keys 2, hiders left 6, match coins 0, caught 0");
+    // The balance text shows the stored coins: it is written before the save file is read.
+    EXPECT_EQ(LineStarting(m.dump, "texts: "), "texts: level \"关卡 7\", coins \"250\", keys \"2\"");
     EXPECT_EQ(LineStarting(m.dump, "screens:"), m.screens);
     EXPECT_EQ(LineStarting(m.dump, "record: "), "record: " + GameDataToJson(held));
   }

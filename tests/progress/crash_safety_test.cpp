@@ -1,5 +1,6 @@
 // A save cut short by a crash must leave a file that reads back to one of the records that were
-// saved. A child process saves in a loop and is killed (SIGKILL) at random moments.
+// saved (a child process saves in a loop and is killed, SIGKILL, at random moments), and the
+// stored progress values must reach the disk with every save, not only at quit.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 
 #include <random>
 #include <set>
+#include <string_view>
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -104,6 +106,49 @@ TEST(CrashSafety, KilledSavesLeaveAWholeRecord) {
   }
   // The kills landed at different moments, not all before the first save.
   EXPECT_GT(seen.size(), kRounds / 2u);
+}
+
+// Start-up takes the level, coins and keys from the stored settings after the save file, so
+// they must reach the disk with the save: a run that saves and then dies without quitting
+// (here: the world and the store are dropped, nothing is flushed) must not leave the stored
+// values of an earlier run to win over its save.
+TEST(CrashSafety, TheStoredProgressReachesTheDiskWithTheSave) {
+  engine::Log::SetStderrEnabled(false);
+  testing_support::TempDir dir;
+  const std::string folderPath = dir / "files";
+  struct Stored {
+    std::string_view key;
+    std::int32_t before, saved;
+  };
+  const Stored progress[] = {{StoredKeys::MainLevel, 3, 12}, {StoredKeys::LevelNo, 3, 2},
+                             {StoredKeys::LevelComplete, 2, 1}, {StoredKeys::Coin, 40, 950},
+                             {StoredKeys::Key, 0, 2}};
+  {
+    engine::StoredSettings earlier(engine::DataFolder::Open(folderPath));
+    for (const Stored& s : progress) earlier.SetInt(s.key, s.before);
+    ASSERT_TRUE(earlier.Save());  // an earlier run that quit
+  }
+  {
+    engine::StoredSettings settings(engine::DataFolder::Open(folderPath));
+    engine::WorldOptions options;
+    options.persistentDataPath = folderPath;
+    options.settings = &settings;
+    engine::World world(options);
+    GameData record = Authored();
+    auto& object = world.CreateObject("Save");
+    object.SetActive(false);
+    auto& save = object.AddComponent<SaveAndLoad>();
+    save.gameData = &record;
+    object.SetActive(true);
+    std::int32_t field = 0;
+    for (const Stored& s : progress) Mirror(settings, s.key, field, s.saved);
+    record.LevelNoMain = 12;
+    record.Money = 950;
+    save.SaveData();
+  }
+  engine::StoredSettings next(engine::DataFolder::Open(folderPath));
+  for (const Stored& s : progress) EXPECT_EQ(next.GetInt(s.key, -1), s.saved) << s.key;
+  engine::Log::SetStderrEnabled(true);
 }
 
 }  // namespace

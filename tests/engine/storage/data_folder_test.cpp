@@ -88,4 +88,31 @@ TEST_F(DataFolder, NoPathAtAllRunsInMemory) {
   EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
 }
 
+// One process at a time: while a lock lives, a second one on the folder finds it in use,
+// even from this process (each take opens the lock file anew), and it is free again at once
+// when the holder goes.
+TEST_F(DataFolder, OneLockAtATimeHoldsTheFolder) {
+  auto folder = engine::DataFolder::Open(dir / "files");
+  using Status = engine::FolderLock::Status;
+  {
+    engine::FolderLock first = engine::FolderLock::Take(folder);
+    EXPECT_EQ(first.status(), Status::Held);
+    EXPECT_TRUE(engine::FolderLock::Take(folder).inUse());
+    engine::FolderLock moved = std::move(first);  // the hold goes with the lock
+    EXPECT_TRUE(engine::FolderLock::Take(folder).inUse());
+  }
+  EXPECT_EQ(engine::FolderLock::Take(folder).status(), Status::Held);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "files/.lock"));
+  EXPECT_EQ(engine::FolderLock::Take(engine::DataFolder::InMemory()).status(), Status::InMemory);
+  EXPECT_EQ(log.entries().size(), 0u) << "a folder in use is the app's to report";
+}
+
+TEST_F(DataFolder, ALockFileThatCannotBeMadeLogsOneErrorAndHoldsNothing) {
+  auto folder = engine::DataFolder::Open(dir / "files");
+  std::filesystem::create_directory(dir / "files/.lock");
+  EXPECT_EQ(engine::FolderLock::Take(folder).status(), engine::FolderLock::Status::Failed);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+  EXPECT_EQ(log.entries().size(), 1u);
+}
+
 }  // namespace
