@@ -102,8 +102,8 @@ std::int32_t StoredOnDisk(const std::string& folder, const std::string& key) {
 class HeadlessProcess : public ::testing::Test {
  protected:
   std::string Folder() const { return dir.path() + "/files"; }
-  // A script that sets a stored value, which only the quit writes, and then plays for ever.
-  std::string Endless() const { return dir.Write("endless.txt", "setting set Probe 5\nwait 1000000\n"); }
+  // A script that sets a stored value, which only the quit writes, and then plays for two days of game time.
+  std::string Endless() const { return dir.Write("endless.txt", "setting set Probe 5\nwait 86400\nwait 86400\n"); }
   probe::TempDir dir;
 };
 
