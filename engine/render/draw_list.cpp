@@ -275,9 +275,10 @@ void FadeWhatHides(DrawList& list, std::size_t begin, std::size_t end) {
   const Vec3 eye = list.camera.position;
   const float midX = 0.5f * (subject.min.x + subject.max.x), midZ = 0.5f * (subject.min.z + subject.max.z);
   const float height = subject.max.y - subject.min.y;
-  std::array<Vec3, 3> sights;
-  const float shares[3] = {0.15f, 0.5f, 0.9f};
-  for (int k = 0; k < 3; ++k) sights[k] = Vec3(midX, subject.min.y + shares[k] * height, midZ);
+  // From the feet (just above the ground it stands on) to the head.
+  std::array<Vec3, 4> sights;
+  const float shares[4] = {0.05f, 0.35f, 0.65f, 0.95f};
+  for (std::size_t k = 0; k < sights.size(); ++k) sights[k] = Vec3(midX, subject.min.y + shares[k] * height, midZ);
 
   auto hides = [&](const MeshDraw& d) {
     bool near = false;

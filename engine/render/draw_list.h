@@ -31,7 +31,7 @@
 //   (the character the view is about) is drawn faded (kSeeThroughAlpha of its colour, among
 //   the translucent draws, its back faces left out), so a wall or a crate never hides that
 //   character. An opaque draw stands between when one of the sight lines from the camera to
-//   the target's drawn bounds (low, middle and high on its vertical axis) passes through the
+//   the target's drawn bounds (four, feet to head on its vertical axis) passes through the
 //   draw's box (its bounds in its own space, so a turned crate counts by its real shape). The
 //   target's own parts never fade. Depth renders still see faded draws as solid.
 // - Camera: Camera::Main's matrices; without one, a default view of the origin from above.

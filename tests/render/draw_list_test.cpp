@@ -135,6 +135,7 @@ TEST_F(SeeThrough, WhatHidesTheFollowedCharacterFadesAndNothingElse) {
   const Case cases[] = {
       {"a wall just in front, lower than the head", Vec3(0.f, 0.75f, -1.f), Vec3(8.f, 1.5f, 0.5f), 0.f, true},
       {"a crate right above the line of sight", Vec3(0.f, 6.f, -5.f), Vec3(1.f, 1.f, 1.f), 0.f, true},
+      {"a kerb that hides the feet alone", Vec3(0.f, 0.4f, -0.65f), Vec3(8.f, 0.8f, 0.2f), 0.f, true},
       {"a wall beside the line of sight", Vec3(4.f, 1.f, -3.f), Vec3(2.f, 3.f, 0.5f), 0.f, false},
       {"a wall behind the character", Vec3(0.f, 1.f, 3.f), Vec3(8.f, 3.f, 0.5f), 0.f, false},
       // Its bounds in the world take in the line of sight, its turned shape does not.
