@@ -28,12 +28,12 @@ void ResumeCountdown::OnApplicationPause(bool paused) {
       holding_ = true;
     }
     counting_ = false;
-    Show(seconds);
+    Show(std::isfinite(seconds) ? seconds : 0.f);
     return;
   }
   if (!holding_) return;
   counting_ = true;
-  left_ = seconds;
+  left_ = std::isfinite(seconds) ? seconds : 0.f;  // a count that can never end holds for good
   Show(left_);
 }
 

@@ -3,6 +3,7 @@
 // reward video holds the time) the game resumes at once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/resume_countdown.h"
@@ -136,6 +137,16 @@ TEST_F(ResumeAfterPause, ATimeScaleSetDuringTheCountIsKept) {
   StepSeconds(2.5f);
   EXPECT_FALSE(countdown->holding());
   EXPECT_EQ(world->time().timeScale(), 0.5f);
+}
+
+// A count the scene sets to no number at all gives the time back at once rather than never.
+TEST_F(ResumeAfterPause, ACountOfNoNumberHoldsNoLongerThanAFrame) {
+  RunningMatch();
+  countdown->seconds = std::nanf("");
+  PauseAndComeBack();
+  Step(1);
+  EXPECT_FALSE(countdown->holding());
+  EXPECT_EQ(world->time().timeScale(), 1.f);
 }
 
 }  // namespace
