@@ -24,6 +24,7 @@
 #include "actors/view_projector.h"
 #include "engine/camera/camera.h"
 #include "game/game_manager.h"
+#include "game/resume_countdown.h"
 #include "levels/hide_and_seek_select.h"
 #include "levels/level_manager.h"
 #include "levels/level_set.h"
@@ -302,6 +303,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<MyGameWin>();
     registry.Register<HidePanel>().Method("DeActive", &HidePanel::DeActive);
   }
+  registry.Register<ResumeCountdown>();
 
   registry.Register<AdDemo>();
   registry.Register<MaxADManager>();

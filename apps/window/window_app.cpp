@@ -222,6 +222,12 @@ class Session {
             const bool away = window_.iconified() || !window_.focused();
             if (away != paused_) {
               paused_ = away;
+              // A phone cancels the touches of an app it sends away; the release that comes
+              // while we are away is never heard, so a held finger would steer on afterwards.
+              if (away && pointerDown_) {
+                pointerDown_ = false;
+                input.InjectPointerUp();
+              }
               world.ApplicationPause(away);
             }
           }

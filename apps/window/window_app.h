@@ -7,8 +7,9 @@
 //
 // - A plain run plays until the window closes (or the game quits) on the measured frame time,
 //   capped at 0.1 s. Minimising the window or leaving it pauses the game (the app goes to the
-//   background, which saves the stored settings) until it comes back; closing it quits, which
-//   saves them too.
+//   background, which saves the stored settings) until it comes back; a mouse button held
+//   then is let go at once, as a phone cancels the touches of an app it sends away. Closing
+//   the window quits, which saves the settings too.
 // - --frames N runs exactly N frames on the fixed step 1/fps and exits; --screenshot FILE
 //   then writes the last frame as a PNG (without --frames: after one frame). A screenshot run
 //   opens no visible window and plays no sound. --texts FILE also writes the texts on screen

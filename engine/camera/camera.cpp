@@ -30,6 +30,58 @@ void AddOnce(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
+// Where the ray from `eye` along `direction` meets the plane y = `ground`, if it does.
+bool OnGround(Vec3 eye, Vec3 direction, float ground, Vec3& point) {
+  if (!(direction.y < -1e-6f)) return false;
+  const float t = (ground - eye.y) / direction.y;
+  if (!(t > 0.f) || !std::isfinite(t)) return false;
+  point = eye + direction * t;
+  return true;
+}
+
+// The sideways move that frames the follow camera's bounds from `eye` looking along `rotation`
+// (see FollowCamera in the header), for a screen of `aspect` and a view of `tanHalf`.
+Vec3 FramingShift(const FollowCamera& cam, Vec3 eye, Quat rotation, Vec3 target, float tanHalf, float aspect) {
+  const Vec3 lo = glm::min(cam.boundsMin, cam.boundsMax), hi = glm::max(cam.boundsMin, cam.boundsMax);
+  const float ground = cam.boundsMin.y;
+  const Vec2 middles[4] = {{0.f, 1.f}, {0.f, -1.f}, {-1.f, 0.f}, {1.f, 0.f}};
+  float low[2] = {-INFINITY, -INFINITY}, high[2] = {INFINITY, INFINITY};
+  bool any = false;
+  for (const Vec2& ndc : middles) {
+    const Vec3 direction = rotation * Vec3(ndc.x * tanHalf * aspect, ndc.y * tanHalf, 1.f);
+    Vec3 p;
+    if (!OnGround(eye, direction, ground, p)) continue;
+    any = true;
+    low[0] = std::max(low[0], lo.x - p.x);
+    high[0] = std::min(high[0], hi.x - p.x);
+    low[1] = std::max(low[1], lo.z - p.z);
+    high[1] = std::min(high[1], hi.z - p.z);
+  }
+  if (!any) return Vec3(0.f);
+  float move[2];
+  for (int a = 0; a < 2; ++a) move[a] = low[a] > high[a] ? 0.5f * (low[a] + high[a]) : std::clamp(0.f, low[a], high[a]);
+  const Vec3 shift(move[0], 0.f, move[1]);
+  if (!Finite(shift)) return Vec3(0.f);
+
+  // How far the target lies in the screen's margin with the view moved by `share` of the shift.
+  const float band = 1.f - 2.f * std::clamp(std::isfinite(cam.targetMargin) ? cam.targetMargin : 0.f, 0.f, 0.5f);
+  const Quat toView = glm::inverse(rotation);
+  auto intoMargin = [&](float share) {
+    const Vec3 local = toView * (target - (eye + shift * share));
+    if (!(local.z > kPlaneEpsilon)) return INFINITY;
+    const float x = std::fabs(local.x / (local.z * tanHalf * aspect)), y = std::fabs(local.y / (local.z * tanHalf));
+    return std::max(0.f, std::max(x, y) - band);
+  };
+  const float allowed = intoMargin(0.f) + 1e-4f;
+  if (intoMargin(1.f) <= allowed) return shift;
+  float fits = 0.f, fails = 1.f;
+  for (int i = 0; i < 16; ++i) {
+    const float mid = 0.5f * (fits + fails);
+    (intoMargin(mid) <= allowed ? fits : fails) = mid;
+  }
+  return shift * fits;
+}
+
 }  // namespace
 
 // ---- Camera ----
@@ -125,6 +177,10 @@ const FieldTable* FollowCamera::fields() const {
       .Add("offset", &FollowCamera::offset)
       .Add("damping", &FollowCamera::damping)
       .Add("priority", &FollowCamera::priority)
+      .Add("confine", &FollowCamera::confine)
+      .Add("boundsMin", &FollowCamera::boundsMin)
+      .Add("boundsMax", &FollowCamera::boundsMax)
+      .Add("targetMargin", &FollowCamera::targetMargin)
       .AddGetter("isLive", [](const FollowCamera& c) { return c.isLive(); });
   return &table;
 }
@@ -204,8 +260,20 @@ void CameraSystem::OnEndOfFrame() {
     Transform& t = cam->transform();
     const bool cut = lastLive_.get() != cam;
     lastLive_ = cam;
+    GameObject* look = cam->lookAt.get();
+    if (look && look->isDestroying()) look = nullptr;
+    Vec3 shift(0.f);  // the framing's move, for the look-at point too
     if (GameObject* follow = cam->follow.get(); follow && !follow->isDestroying()) {
-      const Vec3 want = follow->transform().position() + cam->offset;
+      const Vec3 target = follow->transform().position();
+      Vec3 want = target + cam->offset;
+      if (Camera* camera = main(); camera && cam->confine && look && Finite(want)) {
+        const Vec3 towards = look->transform().position() - want;
+        if (Finite(towards) && glm::length(towards) > kPlaneEpsilon) {
+          const float tanHalf = std::tan(glm::radians(UsableFov(camera->fieldOfView)) * 0.5f);
+          shift = FramingShift(*cam, want, LookRotation(towards), target, tanHalf, camera->aspect());
+          want += shift;
+        }
+      }
       if (Finite(want)) {
         const float dt = world_.time().deltaTime();
         const float d = cam->damping;
@@ -214,8 +282,8 @@ void CameraSystem::OnEndOfFrame() {
         t.setPosition(snap ? want : at + (want - at) * (1.f - std::exp(-dt / d)));
       }
     }
-    if (GameObject* look = cam->lookAt.get(); look && !look->isDestroying()) {
-      const Vec3 towards = look->transform().position() - t.position();
+    if (look) {
+      const Vec3 towards = look->transform().position() + shift - t.position();
       if (Finite(towards) && glm::length(towards) > kPlaneEpsilon) t.setRotation(LookRotation(towards));
     }
     if (Camera* camera = main(); camera && &camera->gameObject() != &cam->gameObject()) {

@@ -21,6 +21,16 @@
 //                       camera to its placement. A camera that has just become live starts at
 //                       its placement (a cut, not a blend). Without a live follow camera the
 //                       main camera stays where it is.
+//                       Framing (`confine`): the placement is moved sideways (in x and z, the
+//                       look-at point with it, so the view keeps its angle) as little as it
+//                       takes for the ground the view shows to lie within boundsMin..boundsMax
+//                       (x and z; the ground is at boundsMin.y): the points where the rays
+//                       through the screen's top, bottom, left and right middles meet the
+//                       ground; a ray that never meets it is left out. Where the view is wider
+//                       than the bounds along an axis it is centred on them. The move stops
+//                       where it would push the follow target into the outer `targetMargin`
+//                       of the screen on any side (a target already there is not pushed
+//                       further), so the target stays well in view.
 //   OffScreenIndicator  for a target (its own object unless set): while enabled and the target
 //                       is not on screen (IsOnScreen), an arrow at the screen edge, on the line
 //                       from the screen centre towards the target, turned to point at it. A
@@ -84,6 +94,9 @@ class FollowCamera : public Behaviour {
   Vec3 offset{0.f};
   float damping = 0.f;  // seconds
   int priority = 10;
+  bool confine = false;  // frame boundsMin..boundsMax (see above)
+  Vec3 boundsMin{0.f}, boundsMax{0.f};
+  float targetMargin = 0.25f;  // share of the screen, at each edge, kept clear of the target
 
   // This is the camera that drives the main camera now.
   bool isLive() const;

@@ -2,6 +2,7 @@
 #include "engine/render/draw_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -70,6 +71,9 @@ struct Gatherer {
   const PoseClock& clock;
   DrawList& list;
   float screenHeight;
+  const GameObject* subject = nullptr;  // what the live follow camera follows
+  // The subject's opaque draws, once visited: [subjectBegin, subjectEnd) of list.opaque.
+  std::size_t subjectBegin = 0, subjectEnd = 0;
 
   struct Context {
     const CharacterPose* pose = nullptr;
@@ -233,6 +237,11 @@ struct Gatherer {
 
     for (const Transform* child : object.transform().children()) Visit(child->gameObject(), model, plain, context);
 
+    if (&object == subject) {
+      subjectBegin = opaqueBefore;
+      subjectEnd = list.opaque.size();
+    }
+
     if (IsCharacterTag(object)) {
       Bounds b;
       for (std::size_t i = opaqueBefore; i < list.opaque.size(); ++i) b.Add(list.opaque[i].bounds);
@@ -250,6 +259,55 @@ struct Gatherer {
     }
   }
 };
+
+// The box of a draw in its own space: the primitive's or the mesh's bounds.
+Bounds LocalBounds(const MeshDraw& d) {
+  if (d.primitive != Primitive::None) return PrimitiveBounds(d.primitive);
+  return d.mesh ? MeshBounds(*d.mesh) : Bounds{};
+}
+
+// Fades the opaque draws that stand between the eye and the subject's draws
+// [begin, end): they move to the translucent list, faded and marked.
+void FadeWhatHides(DrawList& list, std::size_t begin, std::size_t end) {
+  Bounds subject;
+  for (std::size_t i = begin; i < end; ++i) subject.Add(list.opaque[i].bounds);
+  if (subject.empty) return;
+  const Vec3 eye = list.camera.position;
+  const float midX = 0.5f * (subject.min.x + subject.max.x), midZ = 0.5f * (subject.min.z + subject.max.z);
+  const float height = subject.max.y - subject.min.y;
+  // From the feet (just above the ground it stands on) to the head.
+  std::array<Vec3, 4> sights;
+  const float shares[4] = {0.05f, 0.35f, 0.65f, 0.95f};
+  for (std::size_t k = 0; k < sights.size(); ++k) sights[k] = Vec3(midX, subject.min.y + shares[k] * height, midZ);
+
+  auto hides = [&](const MeshDraw& d) {
+    bool near = false;
+    for (const Vec3& s : sights) near = near || SegmentHitsBox(eye, s, d.bounds);
+    if (!near) return false;
+    const Bounds local = LocalBounds(d);
+    if (local.empty || std::fabs(glm::determinant(d.model)) < 1e-12f) return false;
+    const Mat4 toLocal = glm::inverse(d.model);
+    const Vec3 localEye = Vec3(toLocal * Vec4(eye, 1.f));
+    for (const Vec3& s : sights)
+      if (SegmentHitsBox(localEye, Vec3(toLocal * Vec4(s, 1.f)), local)) return true;
+    return false;
+  };
+
+  // Most frames fade nothing or little: move only what fades, keeping the others' order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.opaque.size(); ++i) {
+    MeshDraw& d = list.opaque[i];
+    if ((i < begin || i >= end) && hides(d)) {
+      d.seeThrough = true;
+      d.color.a *= kSeeThroughAlpha;
+      list.translucent.push_back(std::move(d));
+    } else {
+      if (kept != i) list.opaque[kept] = std::move(d);
+      ++kept;
+    }
+  }
+  list.opaque.resize(kept, MeshDraw{});
+}
 
 SceneCamera DefaultCamera(Vec2 screen) {
   SceneCamera c;
@@ -415,10 +473,32 @@ DrawList CollectScene(World& world, const PoseClock& clock, Vec2 screen) {
     }
   }
   Gatherer g{world, clock, list, screen.y};
+  if (const CameraSystem* cameras = world.FindSystem<CameraSystem>(); cameras && list.camera.fromScene)
+    if (const FollowCamera* live = cameras->live()) g.subject = live->follow.get();
   for (GameObject* root : world.roots()) g.Visit(*root, Mat4(1.f), Mat4(1.f), {});
+  if (g.subjectEnd > g.subjectBegin) FadeWhatHides(list, g.subjectBegin, g.subjectEnd);
   std::stable_sort(list.translucent.begin(), list.translucent.end(),
                    [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
   return list;
+}
+
+bool SegmentHitsBox(Vec3 a, Vec3 b, const Bounds& box) {
+  if (box.empty) return false;
+  const Vec3 d = b - a;
+  float enter = 0.f, leave = 1.f;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::fabs(d[axis]) < 1e-9f) {
+      if (a[axis] < box.min[axis] || a[axis] > box.max[axis]) return false;
+      continue;
+    }
+    float t0 = (box.min[axis] - a[axis]) / d[axis];
+    float t1 = (box.max[axis] - a[axis]) / d[axis];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
 }
 
 Vec3 ProjectToScreen(const SceneCamera& camera, Vec3 world, Vec2 screen) {

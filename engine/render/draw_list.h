@@ -27,6 +27,13 @@
 // - Depth renders: this frame's RenderRequests into depth RenderTextures, each target once
 //   (the last request wins) with its camera's matrices as they are when the frame is drawn.
 //   The renderer draws the opaque meshes' depth into them before the frame.
+// - See-through: what stands between the camera and the live follow camera's follow target
+//   (the character the view is about) is drawn faded (kSeeThroughAlpha of its colour, among
+//   the translucent draws, its back faces left out), so a wall or a crate never hides that
+//   character. An opaque draw stands between when one of the sight lines from the camera to
+//   the target's drawn bounds (four, feet to head on its vertical axis) passes through the
+//   draw's box (its bounds in its own space, so a turned crate counts by its real shape). The
+//   target's own parts never fade. Depth renders still see faded draws as solid.
 // - Camera: Camera::Main's matrices; without one, a default view of the origin from above.
 // - Sky: the Sky system's material: "_Rotation" (degrees) turns the sun and clouds about the
 //   vertical; "_SkyColor"/"_Tint", "_HorizonColor" and "_GroundColor" tint it when set.
@@ -135,6 +142,7 @@ struct MeshDraw {
   float viewDepth = 0.f;  // distance along the view to the bounds' centre
   Bounds bounds;          // world space
   std::shared_ptr<const ViewArea> viewArea;  // set: drawn as a view area
+  bool seeThrough = false;  // an opaque draw faded because it hides the followed character
 };
 
 struct ShadowDraw {
@@ -181,6 +189,10 @@ struct DrawList {
 
 // `screen` is the game screen in pixels (its aspect shapes the projection).
 DrawList CollectScene(World& world, const PoseClock& clock, Vec2 screen);
+
+inline constexpr float kSeeThroughAlpha = 0.3f;
+// The segment from `a` to `b` passes through the box (touching it counts).
+bool SegmentHitsBox(Vec3 a, Vec3 b, const Bounds& box);
 
 // Pixels (bottom-left origin) and view depth of a world point through the camera, as the
 // renderer projects it: the same numbers the engine's Camera::WorldToScreenPoint gives.

@@ -827,6 +827,16 @@ void Renderer::Render(World& world, const UiExtras& extras, int width, int heigh
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
     drawOpaque(-1);
+    // What is faded for the main view still stands in the way of this camera.
+    for (std::size_t k = 0; k < list.translucent.size(); ++k) {
+      const MeshDraw& d = list.translucent[k];
+      if (!d.seeThrough) continue;
+      GeometryBuffers& geometry = buffersFor(d);
+      glBindVertexArray(geometry.vao);
+      PointInstances(g.instanceBuffer, (opaque.size() + k) * sizeof(Instance));
+      glDrawElementsInstanced(GL_TRIANGLES, geometry.count, GL_UNSIGNED_INT, nullptr, 1);
+      ++stats_.drawCalls;
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     target.drawn = true;
   }
@@ -930,7 +940,12 @@ void Renderer::Render(World& world, const UiExtras& extras, int width, int heigh
       glBindVertexArray(geometry.vao);
       PointInstances(g.instanceBuffer, (opaque.size() + k) * sizeof(Instance));
       if (inUse == g.meshProgram) glUniform1i(flatLocation, geometry.flat ? 1 : 0);
+      // A faded solid shows its near side only, a clean veil rather than a box of edges.
+      const bool closed = d.primitive == Primitive::None ? geometry.oneSided
+                                                          : d.primitive != Primitive::Plane && d.primitive != Primitive::Quad;
+      if (d.seeThrough && closed) glEnable(GL_CULL_FACE);
       glDrawElementsInstanced(GL_TRIANGLES, geometry.count, GL_UNSIGNED_INT, nullptr, 1);
+      glDisable(GL_CULL_FACE);
       glDisable(GL_POLYGON_OFFSET_FILL);
       ++stats_.drawCalls;
     }

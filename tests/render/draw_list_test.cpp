@@ -93,6 +93,111 @@ TEST_F(Scene, TranslucentMeshesComeBackToFront) {
   EXPECT_TRUE(list.opaque.empty());
 }
 
+// What stands between the camera (at (0, 10, -10), looking at the origin) and the character
+// a live follow camera follows is drawn faded; the rest of the scene is not.
+class SeeThrough : public Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    player = &Thing("Player", "Capsule", Vec3(0.f, 1.f, 0.f));
+    player->setTag("Player");
+    Thing("Hat", "Cylinder", Vec3(0.f, 1.2f, 0.f), std::nullopt, &player->transform()).transform().setLocalScale(Vec3(0.6f, 0.1f, 0.6f));
+    GameObject& cam = world.CreateObject("Playercam");
+    follow = &cam.AddComponent<FollowCamera>();
+    follow->follow = player;
+  }
+
+  GameObject& Box(const std::string& name, Vec3 at, Vec3 scale, float yawDeg = 0.f) {
+    GameObject& o = Thing(name, "Cube", at, Vec4(0.5f, 0.4f, 0.3f, 1.f));
+    o.transform().setLocalScale(scale);
+    o.transform().setLocalRotation(QuatFromEuler(Vec3(0.f, yawDeg, 0.f)));
+    return o;
+  }
+
+  // The draw standing at `at`, if `draws` holds one.
+  static const MeshDraw* Find(const std::vector<MeshDraw>& draws, Vec3 at) {
+    for (const MeshDraw& d : draws)
+      if (glm::length(Vec3(d.model[3]) - at) < 1e-4f) return &d;
+    return nullptr;
+  }
+
+  GameObject* player = nullptr;
+  FollowCamera* follow = nullptr;
+};
+
+TEST_F(SeeThrough, WhatHidesTheFollowedCharacterFadesAndNothingElse) {
+  struct Case {
+    const char* name;
+    Vec3 at, scale;
+    float yawDeg;
+    bool fades;
+  };
+  const Case cases[] = {
+      {"a wall just in front, lower than the head", Vec3(0.f, 0.75f, -1.f), Vec3(8.f, 1.5f, 0.5f), 0.f, true},
+      {"a crate right above the line of sight", Vec3(0.f, 6.f, -5.f), Vec3(1.f, 1.f, 1.f), 0.f, true},
+      {"a kerb that hides the feet alone", Vec3(0.f, 0.4f, -0.65f), Vec3(8.f, 0.8f, 0.2f), 0.f, true},
+      {"a wall beside the line of sight", Vec3(4.f, 1.f, -3.f), Vec3(2.f, 3.f, 0.5f), 0.f, false},
+      {"a wall behind the character", Vec3(0.f, 1.f, 3.f), Vec3(8.f, 3.f, 0.5f), 0.f, false},
+      // Its bounds in the world take in the line of sight, its turned shape does not.
+      {"a turned plank whose corner box crosses the line", Vec3(1.2f, 1.f, 0.3f), Vec3(4.f, 3.f, 0.1f), 45.f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& box = Box("Box", c.at, c.scale, c.yawDeg);
+    DrawList list = Collect();
+    const MeshDraw* faded = Find(list.translucent, c.at);
+    const MeshDraw* solid = Find(list.opaque, c.at);
+    ASSERT_TRUE(faded || solid);
+    EXPECT_EQ(faded != nullptr, c.fades);
+    if (faded) {
+      EXPECT_TRUE(faded->seeThrough);
+      EXPECT_FLOAT_EQ(faded->color.a, kSeeThroughAlpha);
+      EXPECT_FLOAT_EQ(faded->color.r, 0.5f);
+    }
+    if (solid && c.yawDeg != 0.f) {
+      // The case is what it says: the world box alone would have faded it.
+      EXPECT_TRUE(SegmentHitsBox(list.camera.position, Vec3(0.f, 1.f, 0.f), solid->bounds));
+    }
+    // The character itself and its hat stay solid.
+    EXPECT_TRUE(Find(list.opaque, Vec3(0.f, 1.f, 0.f)));
+    EXPECT_TRUE(Find(list.opaque, Vec3(0.f, 2.2f, 0.f)));
+    world.Destroy(box);  // no longer drawn
+  }
+}
+
+TEST_F(SeeThrough, WithoutALiveFollowCameraNothingFades) {
+  Box("Wall", Vec3(0.f, 0.75f, -1.f), Vec3(8.f, 1.5f, 0.5f));
+  follow->setEnabled(false);
+  DrawList list = Collect();
+  EXPECT_TRUE(list.translucent.empty());
+  EXPECT_EQ(list.opaque.size(), 3u);
+  follow->setEnabled(true);
+  player->SetActive(false);
+  list = Collect();
+  EXPECT_TRUE(list.translucent.empty());
+}
+
+TEST(SegmentHitsBox, ThroughTouchingShortOfAndBeside) {
+  Bounds box;
+  box.Add(Vec3(-1.f));
+  box.Add(Vec3(1.f));
+  struct Case {
+    Vec3 a, b;
+    bool hits;
+  };
+  const Case cases[] = {
+      {Vec3(-3.f, 0.f, 0.f), Vec3(3.f, 0.f, 0.f), true},    // straight through
+      {Vec3(0.f), Vec3(0.2f), true},                       // wholly inside
+      {Vec3(-3.f, 1.f, 0.f), Vec3(3.f, 1.f, 0.f), true},    // along a face
+      {Vec3(-3.f, 0.f, 0.f), Vec3(-1.5f, 0.f, 0.f), false}, // stops short
+      {Vec3(-3.f, 2.f, 0.f), Vec3(3.f, 2.f, 0.f), false},   // passes above
+      {Vec3(-3.f, -3.f, 0.f), Vec3(3.f, 3.5f, 0.f), true},  // slanted through a corner region
+      {Vec3(-1.f, 0.f, 3.5f), Vec3(3.5f, 0.f, -1.f), false},  // cuts past the corner
+  };
+  for (const Case& c : cases) EXPECT_EQ(SegmentHitsBox(c.a, c.b, box), c.hits) << glm::length(c.b - c.a);
+  EXPECT_FALSE(SegmentHitsBox(Vec3(0.f), Vec3(1.f), Bounds{}));
+}
+
 TEST_F(Scene, TheViewMeshIsTranslucentAndStaysFlatUnderABobbingSeeker) {
   GameObject& seeker = world.CreateObject("Seeker");
   auto controller = std::make_shared<AnimatorController>();

@@ -132,6 +132,68 @@ TEST_F(Rig, ASwitchIsACutEvenWithDamping) {
   ExpectNear(mainObject.transform().position(), Vec3(-90.f, 15.f, 40.f));
 }
 
+// A framing camera 10 behind (+x) and 15 up, looking at its target: its view reaches 20.3
+// ahead of the target (towards -x), 9 behind it and 5.9 to each side across the middle.
+struct Framing : Rig {
+  void SetUp() override {
+    Rig::SetUp();
+    playerCam.confine = true;
+    playerCam.boundsMin = Vec3(-30.f, 0.f, -15.f);
+    playerCam.boundsMax = Vec3(30.f, 0.f, 15.f);
+  }
+  // Where the ray through a screen point (0..1 of the screen) meets the ground.
+  Vec3 GroundAt(Vec2 share) const {
+    const Ray ray = camera.ScreenPointToRay(share * camera.pixelSize());
+    return ray.GetPoint(-ray.origin.y / ray.direction.y);
+  }
+};
+
+TEST_F(Framing, TheViewIsMovedSidewaysJustEnoughToShowOnlyTheBounds) {
+  struct Case {
+    const char* name;
+    Vec3 target;
+    Vec3 boundsMin, boundsMax;
+    Vec3 camera;  // where the main camera ends up
+  };
+  const Vec3 arenaMin(-30.f, 0.f, -15.f), arenaMax(30.f, 0.f, 15.f);
+  const Case cases[] = {
+      {"in the middle: as it follows", Vec3(0.f), arenaMin, arenaMax, Vec3(10.f, 15.f, 0.f)},
+      {"near a side: moved across", Vec3(0.f, 0.f, 11.f), arenaMin, arenaMax, Vec3(10.f, 15.f, 9.14f)},
+      {"bounds narrower than the view: centred on them", Vec3(0.f, 0.f, 2.f), Vec3(-30.f, 0.f, -3.f),
+       Vec3(30.f, 0.f, 3.f), Vec3(10.f, 15.f, 0.f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playerCam.boundsMin = c.boundsMin;
+    playerCam.boundsMax = c.boundsMax;
+    hider.transform().setPosition(c.target);
+    Tick();
+    ExpectNear(mainObject.transform().position(), c.camera, 0.02f);
+    // The view keeps its angle: the target stays on the screen's middle row.
+    EXPECT_NEAR(HiderOnScreen().y, 960.f, 0.5f);
+  }
+  EXPECT_NEAR(GroundAt(Vec2(0.5f, 0.5f)).z, 0.f, 0.02f);
+}
+
+TEST_F(Framing, ItStopsWhereTheTargetWouldLeaveTheMiddleOfTheScreen) {
+  hider.transform().setPosition(Vec3(-25.f, 0.f, 0.f));  // the view's top would reach -45
+  Tick();
+  EXPECT_NEAR(HiderOnScreen().y, 0.75f * 1920.f, 1.f);  // at the margin, moved up as far as allowed
+  EXPECT_GT(GroundAt(Vec2(0.5f, 1.f)).x, -45.f + 7.f);
+  // With no margin to keep, the bounds' edge comes to the screen's top.
+  playerCam.targetMargin = 0.f;
+  Tick();
+  EXPECT_NEAR(GroundAt(Vec2(0.5f, 1.f)).x, -30.f, 0.05f);
+  EXPECT_GT(HiderOnScreen().y, 0.75f * 1920.f);
+}
+
+TEST_F(Framing, OffItFollowsAsBefore) {
+  playerCam.confine = false;
+  hider.transform().setPosition(Vec3(-25.f, 0.f, 0.f));
+  Tick();
+  ExpectNear(mainObject.transform().position(), Vec3(-15.f, 15.f, 0.f));
+}
+
 TEST_F(Rig, ATargetThatIsDestroyedLeavesTheCameraWhereItIs) {
   Tick();
   world.Destroy(hider);

@@ -51,6 +51,7 @@ class InputEcho : public engine::Behaviour {
     if (input.pointerWentDown())
       engine::Log::Info("pointer down " + std::to_string(static_cast<int>(input.pointerPosition().x)) + " " +
                         std::to_string(static_cast<int>(input.pointerPosition().y)));
+    if (input.pointerWentUp()) engine::Log::Info("pointer up");
     if (input.KeyWentDown("Escape")) engine::Log::Info("back key");
   }
   void OnApplicationPause(bool paused) override { engine::Log::Info(paused ? "paused" : "resumed"); }

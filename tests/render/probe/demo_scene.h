@@ -12,7 +12,7 @@
 //   "Demo.Start": plays "Coin_Sound" on "Sound", hides "StartButton" and sets the caption to
 //   "关卡 2"), "SettingButton",
 //   a fill-cut "Timer" ring and the hint text "拖动躲起来".
-// It logs what the app hears: "pointer down X Y", "back key", "paused"/"resumed", "quit",
+// It logs what the app hears: "pointer down X Y", "pointer up", "back key", "paused"/"resumed", "quit",
 // and "start clicked".
 namespace engine {
 class World;

@@ -463,6 +463,57 @@ TEST_F(WindowApp, MouseKeysAndFocusReachTheGame) {
   }
 }
 
+// A finger held when the app goes away is let go, as a phone cancels the touch: the release
+// that comes while the window is away never reaches the game, which would otherwise steer on
+// with the pointer held after the return.
+TEST_F(WindowApp, AHeldPointerIsLetGoWhenTheAppGoesAway) {
+  Child app = Launch(probe_, {});
+  std::string window;
+  for (int i = 0; i < 200 && window.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const fs::path dir = dir_ / "search";
+    fs::create_directories(dir);
+    window = RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^hideseek$"}, {{"DISPLAY", Display::name}}, dir).out;
+    window = window.substr(0, window.find('\n'));
+  }
+  ASSERT_FALSE(window.empty()) << "no window called hideseek appeared";
+  // Each step waits until the app has heard the one before: a slow frame would otherwise take
+  // a quick away-and-back as no change at all.
+  std::size_t heard = 0;
+  auto waitFor = [&](const std::string& line) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string err = ReadFile(app.errPath);
+      if (const auto at = err.find(line, heard); at != std::string::npos) {
+        heard = at + line.size();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  X({"xdotool", "windowfocus", "--sync", window});
+  X({"xdotool", "mousemove", "--window", window, "40", "40", "mousedown", "1"});
+  ASSERT_TRUE(waitFor("pointer down")) << ReadFile(app.errPath);
+  X({"xdotool", "windowunmap", "--sync", window});
+  ASSERT_TRUE(waitFor("paused")) << ReadFile(app.errPath);
+  X({"xdotool", "mouseup", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  X({"xdotool", "windowmap", "--sync", window});
+  X({"xdotool", "windowfocus", "--sync", window});
+  ASSERT_TRUE(waitFor("resumed")) << ReadFile(app.errPath);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  kill(app.pid, SIGTERM);
+  Outcome o = Collect(app, 30.0);
+  EXPECT_EQ(o.code, 0) << o.err;
+  std::size_t from = 0;
+  for (const std::string line : {"pointer down", "paused", "resumed", "pointer up", "quit"}) {
+    const auto found = o.err.find(line, from);
+    EXPECT_NE(found, std::string::npos) << "'" << line << "' after the lines before it in:\n" << o.err;
+    if (found != std::string::npos) from = found;
+  }
+}
+
 TEST_F(WindowApp, WithoutADisplayItSaysSoAndStops) {
   Outcome o = RunProgram({app_, "--frames", "1", "--data-dir", File("data").string()},
                   {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, dir_);
