@@ -1,6 +1,7 @@
 #include "actors/ai_manager.h"
 
 #include "engine/nav/nav_mesh_agent.h"
+#include "game/game_manager.h"
 #include "game/object_ops.h"
 #include "progress/progress_record.h"
 #include "sdk/event_manager.h"
@@ -31,11 +32,15 @@ void AIManager::OnDestroy() {
 
 void AIManager::OnClientEventHandler(ClientEventType type, const ClientEventArgs&) {
   if (type == ClientEventType::GameOver) {
-    ops::SetActive(ObjAI1, false);
-    ops::SetActive(ObjAI2, false);
+    // Every extra seeker leaves with the match it joined, the second copies too: one left
+    // standing would hunt in the next match, whatever its tip panel said.
+    ops::SetActiveAll({ObjAI1, ObjAI2, ObjAI1_2, ObjAI2_2}, false);
     return;
   }
   if (type != ClientEventType::ShowAI && type != ClientEventType::ShowDoubleAI) return;
+  // The bonus level has no opponents: the hide panel's two seekers do not join it.
+  const GameManagerH* gm = GameManagerH::instanc;
+  if (type == ClientEventType::ShowDoubleAI && gm && gm->Is_BonesLevel) return;
 
   // The second set goes with any seeker character but the first.
   const bool second = data && data->record.Enemy_No != 0;

@@ -1,8 +1,9 @@
 #pragma once
 // AIManager: places the extra AI seekers that the level tip panels offer, on the client event
-// bus: one on ShowAI, two on ShowDoubleAI; GameOver withdraws the main ones (the second
-// copies stay where they are). The set used follows the selected seeker character
-// (`data`'s Enemy_No): the first set for character 0, the second for any other.
+// bus: one on ShowAI, two on ShowDoubleAI; GameOver, which ends every match, withdraws all
+// four. On the bonus level (no opponents) ShowDoubleAI places nobody. The set used follows
+// the selected seeker character (`data`'s Enemy_No): the first set for character 0, the
+// second for any other.
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"

@@ -1,5 +1,6 @@
 #include "actors/field_of_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -67,6 +68,17 @@ class ToLocal {
   engine::Vec3 offset_{0.f};
 };
 
+// Where the cone looks at a target: its transform across the ground, at the height of its
+// body nearest the cone's own. A hider standing beside the seeker is then looked at level,
+// as the drawn cone shows it; aiming at its feet would tip the direction below the opening
+// at arm's length.
+engine::Vec3 AimPoint(const engine::Collider& target, float coneHeight) {
+  engine::Vec3 at = target.transform().position();
+  const engine::Bounds body = target.bounds();
+  if (!body.empty) at.y = std::clamp(coneHeight, body.min.y, body.max.y);
+  return at;
+}
+
 }  // namespace
 
 void FieldOfView::Start() {
@@ -123,7 +135,7 @@ void FieldOfView::FindVisibleTargets() {
   physics.OverlapSphere(origin, viewRadius, targetMask, found_);
   // Kill may end a hider's play, but colliders found stay readable to the end of the frame.
   for (engine::Collider* target : found_) {
-    const engine::Vec3 toTarget = target->transform().position() - origin;
+    const engine::Vec3 toTarget = AimPoint(*target, origin.y) - origin;
     const float length = glm::length(toTarget);
     const engine::Vec3 dirToTarget = length > 0.f ? toTarget / length : engine::Vec3(0.f);
     if (!(Angle(forward, dirToTarget) < viewAngle / 2.f)) continue;

@@ -6,8 +6,10 @@
 // the routine starts, and one routine at most runs per cone): `visibleTargets` is cleared;
 // every collider within `viewRadius` whose layer is in `targetMask` is taken in the order the
 // sphere query gives. It is seen when the angle between the cone's forward axis and the
-// direction to the collider's transform is strictly less than viewAngle / 2 and a ray over the
-// distance to it meets nothing in `obstacleMask`. A seen collider's object is added to
+// direction to its body is strictly less than viewAngle / 2 and a ray over the distance to it
+// meets nothing in `obstacleMask`. The body is aimed at below the collider's transform, at the
+// height of the collider nearest the cone's own (its transform's height when it has no
+// shape), so a hider standing beside the seeker is seen at arm's length too. A seen collider's object is added to
 // `visibleTargets` and goes to Treigger::Kill, at every check it stays in view (Kill ignores
 // hiders already caught); a hider with two colliders in view is reported twice. A hider under a power is on the layer "Player",
 // which the scene leaves out of `targetMask`. The list keeps the last check's result while the

@@ -92,6 +92,10 @@ bool Player::ReceiveMessage(std::string_view method, std::string_view) {
 // ---- per frame ----
 
 void Player::Update() {
+  // Every touch is taken where it lands, in or out of play: a finger pressed before the
+  // character may steer and held on steers from there, not from an older touch.
+  const engine::Input& input = engine::Input::Of(world());
+  if (input.pointerWentDown()) Start_pos = PointerAt(input);
   if (playerplay && timer && timer->gametime) {
     if (player_state == SelctPlayer::PLAYER) {
       if (joyin) {
@@ -104,7 +108,7 @@ void Player::Update() {
       else EnsureState("Idel");
     }
   }
-  if (engine::Input::Of(world()).KeyWentDown("A")) UsePowerTime();
+  if (input.KeyWentDown("A")) UsePowerTime();
 }
 
 void Player::Steer() {
@@ -116,7 +120,6 @@ void Player::Steer() {
   t.setPosition(pinned);
 
   const engine::Input& input = engine::Input::Of(world());
-  if (input.pointerWentDown()) Start_pos = PointerAt(input);
   if (input.pointerHeld()) {
     End_pos = PointerAt(input);
     if (!SamePoint(End_pos, Start_pos)) {
@@ -183,6 +186,9 @@ void Player::Agent() {
     if (agent) {
       KeepOffTheMesh(*agent);
       agent->setEnabled(false);
+      // The seekers take a hider whose agent stands at speed 0 for one already caught; the
+      // end of a seek match leaves it there, so a free hider's agent gets its speed back.
+      agent->speed = kAgentSpeed;
     }
     playerplay = true;
     SetBodyMaterial(my_material);

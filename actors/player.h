@@ -10,7 +10,10 @@
 // Rules a reader would not guess:
 // - Steering drags, not the stick: the heading is the pointer's drag since it went down,
 //   screen right -> world +z and screen up -> world -x (DragHeading); the stick's axes are
-//   not read. Forward motion uses the facing before this frame's turn.
+//   not read. Forward motion uses the facing before this frame's turn. Where the pointer went
+//   down is taken every frame, in or out of play, so a held finger counts from its own touch.
+// - In the hide role the disabled agent keeps a speed above 0: the seekers read an agent at
+//   0 as a hider already caught.
 // - "Ensure state X": fire trigger X unless the animator's current state is already X.
 //   Animator names are "Idel" and "RunPlayer"; only RemoveFrezeAgent uses "Idle".
 // - The power routine and the speed-power routine share one counter, `powerTime`: each takes

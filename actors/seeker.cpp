@@ -68,6 +68,13 @@ void Seeker::Start() {
 bool Seeker::ClockRuns() const { return timer && timer->gametime && !timer->playTime; }
 
 void Seeker::Update() {
+  // Every touch is taken where it lands, also during the 3-2-1: a finger pressed then and held
+  // into the clock steers from there, not from an older touch.
+  const engine::Input& input = engine::Input::Of(world());
+  if (input.pointerWentDown()) {
+    const engine::Vec2 p = input.pointerPosition();
+    Start_pos = engine::Vec3(p.x, p.y, 0.f);
+  }
   const bool clockRuns = ClockRuns();
   if (clockRuns) {
     if (playerState == EnemyPlayer::ENENMY) {
@@ -180,7 +187,6 @@ void Seeker::Steer() {
 
   const engine::Input& input = engine::Input::Of(world());
   const engine::Vec2 p = input.pointerPosition();
-  if (input.pointerWentDown()) Start_pos = engine::Vec3(p.x, p.y, 0.f);
   if (input.pointerHeld()) {
     End_pos = engine::Vec3(p.x, p.y, 0.f);
     if (End_pos != Start_pos) {

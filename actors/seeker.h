@@ -9,6 +9,8 @@
 //                 hider found within `radius` whose agent speed is not 0, drop it past 20
 //                 units, otherwise patrol random points inside the level's bounds.
 //   user-steered: indicator off; steer like the hider (drag heading, 740 deg/s turn); gravity.
+// Where the pointer went down is taken in every frame, the 3-2-1 included, so a finger held
+// from the countdown into the clock steers from its own touch.
 // The `trigger` child (vision cone and kill trigger) is switched on while the clock runs and
 // off in the first frame in which `timer.gametime` is false; during the 3-2-1 countdown it
 // keeps its state.

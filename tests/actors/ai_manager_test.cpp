@@ -1,5 +1,6 @@
 // AIManager: the extra AI seekers of the tip panels, placed on ShowAI and ShowDoubleAI by the
-// selected seeker character and withdrawn on GameOver.
+// selected seeker character, every one of them withdrawn on GameOver, and none of the hide
+// panel's two on the bonus level.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,6 +15,7 @@
 #include "progress/progress_record.h"
 #include "sdk/event_manager.h"
 #include "sdk/global_object.h"
+#include "tests/actors/actor_test_world.h"
 
 namespace {
 
@@ -94,12 +96,11 @@ struct PlacementCase {
   int enemyNo;
   ClientEventType event;
   std::map<std::string, Vec3> shown;
-  std::map<std::string, Vec3> afterGameOver;
 };
 
 class Placement : public ExtraSeekers, public testing::WithParamInterface<PlacementCase> {};
 
-TEST_P(Placement, TheSelectedSeekersSetIsPlacedAndGameOverWithdrawsTheMainOne) {
+TEST_P(Placement, TheSelectedSeekersSetIsPlacedAndGameOverWithdrawsEveryOne) {
   const PlacementCase& c = GetParam();
   record->record.Enemy_No = c.enemyNo;
   const ClientEventArgs sent = c.event == ClientEventType::ShowAI ? ClientEventArgs{std::int32_t{2}} : ClientEventArgs{};
@@ -107,7 +108,7 @@ TEST_P(Placement, TheSelectedSeekersSetIsPlacedAndGameOverWithdrawsTheMainOne) {
   EXPECT_EQ(Shown(), c.shown);
 
   EventManager::Instance()->DispatchClientEvent(ClientEventType::GameOver);
-  EXPECT_EQ(Shown(), c.afterGameOver);
+  EXPECT_TRUE(Shown().empty());
 }
 
 const Vec3 kBeside1(13.f, 0.f, -2.f), kAt1(10.f, 0.f, -5.f);
@@ -116,15 +117,45 @@ const Vec3 kBeside2(-5.f, 0.f, 9.f), kAt2(-8.f, 0.f, 6.f);
 INSTANTIATE_TEST_SUITE_P(
     AIManager, Placement,
     testing::Values(
-        PlacementCase{"FirstCharacterOne", 0, ClientEventType::ShowAI, {{"ObjAI1", kBeside1}}, {}},
-        PlacementCase{"FirstCharacterTwo", 0, ClientEventType::ShowDoubleAI,
-                      {{"ObjAI1", kBeside1}, {"ObjAI1_2", kAt1}}, {{"ObjAI1_2", kAt1}}},
-        PlacementCase{"SecondCharacterOne", 1, ClientEventType::ShowAI, {{"ObjAI2", kBeside2}}, {}},
-        PlacementCase{"SecondCharacterTwo", 1, ClientEventType::ShowDoubleAI,
-                      {{"ObjAI2", kBeside2}, {"ObjAI2_2", kAt2}}, {{"ObjAI2_2", kAt2}}},
-        PlacementCase{"ThirdCharacterTwo", 2, ClientEventType::ShowDoubleAI,
-                      {{"ObjAI2", kBeside2}, {"ObjAI2_2", kAt2}}, {{"ObjAI2_2", kAt2}}}),
+        PlacementCase{"FirstCharacterOne", 0, ClientEventType::ShowAI, {{"ObjAI1", kBeside1}}},
+        PlacementCase{"FirstCharacterTwo", 0, ClientEventType::ShowDoubleAI, {{"ObjAI1", kBeside1}, {"ObjAI1_2", kAt1}}},
+        PlacementCase{"SecondCharacterOne", 1, ClientEventType::ShowAI, {{"ObjAI2", kBeside2}}},
+        PlacementCase{"SecondCharacterTwo", 1, ClientEventType::ShowDoubleAI, {{"ObjAI2", kBeside2}, {"ObjAI2_2", kAt2}}},
+        PlacementCase{"ThirdCharacterTwo", 2, ClientEventType::ShowDoubleAI, {{"ObjAI2", kBeside2}, {"ObjAI2_2", kAt2}}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Seekers left over from matches before (both sets, by a change of seeker character between
+// them) all go at the next GameOver.
+TEST_F(ExtraSeekers, GameOverWithdrawsTheSeekersOfBothSets) {
+  EventManager::Instance()->DispatchClientEvent(ClientEventType::ShowDoubleAI);
+  record->record.Enemy_No = 1;
+  EventManager::Instance()->DispatchClientEvent(ClientEventType::ShowDoubleAI);
+  EXPECT_EQ(Shown().size(), 4u);
+  EventManager::Instance()->DispatchClientEvent(ClientEventType::GameOver);
+  EXPECT_TRUE(Shown().empty());
+}
+
+// The bonus level has no opponents: the hide panel's two seekers stay away. The seek panel's
+// one joins the user's side as on any level.
+TEST_F(ExtraSeekers, OnTheBonusLevelTheHidePanelsTwoStayAway) {
+  GameObject& managerObject = world.CreateObject("GameManager");
+  managerObject.SetActive(false);
+  auto& gm = managerObject.AddComponent<actor_test::BareManager>();
+  managerObject.SetActive(true);
+  world.Tick(kStep);
+  ASSERT_EQ(GameManagerH::instanc, &gm);
+
+  gm.Is_BonesLevel = true;
+  EventManager::Instance()->DispatchClientEvent(ClientEventType::ShowDoubleAI);
+  EXPECT_TRUE(Shown().empty());
+  EventManager::Instance()->DispatchClientEvent(ClientEventType::ShowAI, ClientEventArgs{std::int32_t{2}});
+  EXPECT_EQ(Shown(), (std::map<std::string, Vec3>{{"ObjAI1", kBeside1}}));
+
+  EventManager::Instance()->DispatchClientEvent(ClientEventType::GameOver);
+  gm.Is_BonesLevel = false;
+  EventManager::Instance()->DispatchClientEvent(ClientEventType::ShowDoubleAI);
+  EXPECT_EQ(Shown(), (std::map<std::string, Vec3>{{"ObjAI1", kBeside1}, {"ObjAI1_2", kAt1}}));
+}
 
 TEST_F(ExtraSeekers, ADestroyedManagerNoLongerListens) {
   world.Destroy(manager->gameObject());

@@ -152,6 +152,38 @@ TEST_F(PlayerRoles, TheEndOfAMatchSwitchesTheAgentOffAndHidesTheTarget) {
   EXPECT_EQ(animator->GetCurrentStateName(), "Idel");
 }
 
+// The seekers take a hider whose agent speed is 0 for one already caught. A seek match's end
+// leaves the character's agent at 0; the hide matches after it must still find it free.
+TEST_F(PlayerRoles, AnAiSeekerHuntsTheCharacterInAHideMatchAlsoAfterASeekMatch) {
+  for (bool seekMatchBefore : {false, true}) {
+    SCOPED_TRACE(seekMatchBefore ? "after a seek match" : "in the first match");
+    if (seekMatchBefore) {
+      Seek();
+      Step(5);
+      player->NVmeshOnOffPlayer();
+      player->playerplay = false;
+    }
+    Hide();
+    playerObject->transform().setPosition({0.f, kFeetY, 0.f});
+
+    GameObject& hunter = world.CreateObject("Hunter");
+    hunter.SetActive(false);
+    hunter.transform().setPosition({3.f, kFeetY, 0.f});
+    hunter.AddComponent<NavMeshAgent>().setEnabled(false);
+    auto& ai = hunter.AddComponent<Enenmy>();
+    ai.timer = timer;
+    ai.speed = 20;
+    hunter.SetActive(true);
+    Step();
+    ai.playerState = Seeker::EnemyPlayer::ENENMY;
+    ai.Agent();
+    Step();
+    EXPECT_EQ(ai.folloTarget.get(), playerObject);
+    world.Destroy(hunter);
+    Step();
+  }
+}
+
 TEST_F(PlayerRoles, AnInactiveCharacterIgnoresTheAgentSwitches) {
   Seek();
   playerObject->SetActive(false);

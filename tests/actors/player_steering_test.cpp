@@ -144,6 +144,28 @@ TEST_F(PlayerSteering, NothingMovesUnlessInPlayAndTheClockRuns) {
   }
 }
 
+// A finger that went down while the character could not steer yet (out of play, or before
+// the clock) and is held on: the drag still counts from where it touched, not from where an
+// earlier touch was.
+TEST_F(PlayerSteering, ADragCountsFromTheTouchEvenWhenTheCharacterCouldNotSteerThen) {
+  struct Case { const char* when; bool playerplay, gametime; };
+  for (Case c : {Case{"out of play", false, true}, Case{"before the clock", true, false}}) {
+    SCOPED_TRACE(c.when);
+    playerObject->transform().setRotation(Quat(1.f, 0.f, 0.f, 0.f));
+    player->playerplay = c.playerplay;
+    timer->gametime = c.gametime;
+    Touch();
+    Step(5);
+    player->playerplay = true;
+    timer->gametime = true;
+    DragBy({300.f, 0.f});  // towards world +z, the way it already faces
+    Step(30);
+    EXPECT_LT(AngleBetween(Forward(), {0.f, 0.f, 1.f}), 0.05f);
+    input().InjectPointerUp();
+    Step();
+  }
+}
+
 TEST_F(PlayerSteering, RunsWhileHeldAndIdlesOnRelease) {
   Step();
   EXPECT_EQ(animator->GetCurrentStateName(), "Idel");

@@ -60,6 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
                     DragCase{"ShortDragCountsAsMuch", {0.f, 3.f}, {-1.f, 0.f, 0.f}}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
 
+// A finger pressed during the 3-2-1 and held into the clock steers from where it touched.
+TEST_F(SteeredSeeker, AFingerPressedDuringTheCountdownSteersFromWhereItTouched) {
+  Countdown();
+  seeker->joyin = true;
+  input().InjectPointerDown(kTouch);
+  StepSeconds(1.f);
+  RunClock();
+  input().InjectPointerMove(kTouch + Vec2(0.f, -120.f));  // towards world +x
+  StepSeconds(0.5f);
+  EXPECT_LT(DegreesBetween(Forward(), {1.f, 0.f, 0.f}), 0.05f);
+}
+
 TEST_F(SteeredSeeker, ItTurnsAtMost740DegreesASecondAndMovesOnItsFacingBeforeTheTurn) {
   seeker->joyin = true;
   Drag({0.f, 120.f});  // towards world -x, a quarter turn from +z

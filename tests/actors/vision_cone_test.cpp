@@ -70,6 +70,50 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A cone 0.6 up on a seeker, the scene's reach of 7 and opening of 90 degrees, and a hider
+// standing on the ground beside it: its transform at its feet, its body a capsule 2.3 tall.
+// The cone looks at the body, so a hider is seen anywhere inside the opening and the reach,
+// down to arm's length and with the bodies touching.
+struct ReachCase {
+  const char* what;
+  Vec3 feet;
+  bool seen;
+};
+
+class ConeReach : public VisionWorld, public testing::WithParamInterface<ReachCase> {};
+
+TEST_P(ConeReach, SeesAStandingHiderFromArmsLengthToTheEdgeOfItsReach) {
+  const ReachCase& c = GetParam();
+  FieldOfView& cone = Cone(Vec3(0.f, 0.6f, 0.f), 0.f, 7.f, 90.f);
+  engine::GameObject& hider = Obj("Hider", c.feet);
+  hider.setLayer(vision_world::kTargetLayer);
+  auto& body = hider.AddComponent<engine::CapsuleCollider>();
+  body.center = Vec3(0.f, 1.15f, 0.f);
+  body.radius = 0.55f;
+  body.height = 2.3f;
+  Step();
+  cone.FindVisibleTargets();
+  EXPECT_EQ(cone.visibleTargets.size(), c.seen ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandingHider, ConeReach,
+    testing::Values(ReachCase{"bodies touching", {0, 0, 0}, true},
+                    ReachCase{"a tenth ahead", {0, 0, 0.1f}, true},
+                    ReachCase{"arm's length ahead", {0, 0, 0.3f}, true},
+                    ReachCase{"arm's length ahead and to the right", {0.2f, 0, 0.3f}, true},
+                    ReachCase{"a step ahead", {0, 0, 1}, true},
+                    ReachCase{"near the edge of the reach", {0, 0, 6.9f}, true},
+                    ReachCase{"arm's length beside", {0.3f, 0, 0.05f}, false},
+                    ReachCase{"arm's length behind", {0, 0, -0.3f}, false},
+                    ReachCase{"past the reach", {0, 0, 7.8f}, false}),
+    [](const testing::TestParamInfo<ReachCase>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
 class ConeCheck : public VisionWorld {};
 
 TEST_F(ConeCheck, CoverOnTheObstacleLayerHidesATarget) {
