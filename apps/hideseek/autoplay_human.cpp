@@ -28,7 +28,7 @@ constexpr double kMemorySeconds = 4.0;     // a seeker seen this recently is sti
 constexpr double kHiderMemorySeconds = 2.0;
 constexpr float kArrive = 1.2f;            // this close to its goal the policy stands still
 // Hider.
-constexpr float kKeepAway = 8.f;           // a seeker nearer than this (it looks round within 5) is a danger
+constexpr float kKeepAway = 17.f;          // a seeker runs this far in under a second: nearer is a danger
 constexpr float kOpenReach = 5.f;          // a seeker this much beyond its reach, with a clear line, may turn to it
 constexpr float kOpenAngle = 30.f;         // degrees beyond its half-angle
 constexpr float kConeReach = 4.f;          // a spot this much beyond the cone's reach still counts as in it
@@ -36,7 +36,7 @@ constexpr float kConeAngle = 25.f;
 constexpr float kFarEnough = 22.f;         // farther than this from every seeker counts the same
 constexpr float kChoiceRange = 20.f;       // spots farther from the hider than this are not weighed
 constexpr float kPassClearance = 6.f;      // a straight run passing a seeker this close goes past it
-constexpr float kLane = 10.f;              // how far ahead of a seeker counts as its way
+constexpr float kLane = 16.f;              // how far ahead of a seeker counts as its way
 constexpr float kLaneClearance = 5.f;
 constexpr float kSwitchMargin = 2.f;       // a new spot must beat the present one by this
 // Hiding places.
@@ -178,6 +178,9 @@ bool HumanPolicy::SafeAt(World& world, const std::vector<SeenSeeker>& threats, V
   for (const SeenSeeker& s : threats) {
     if (Flat(point, s.position) < kKeepAway) return false;
     if (InCone(world, s, point, kOpenReach, kOpenAngle)) return false;
+    // On its way: it runs on faster than the hider can get off it once it is closer.
+    if (SegmentDistance(point, s.position, s.position + s.forward * kLane) < kLaneClearance && !Covered(world, s, point))
+      return false;
   }
   return true;
 }
