@@ -26,6 +26,9 @@ namespace {
 constexpr double kPlanSeconds = 0.1;       // how often a choice is made anew
 constexpr double kMemorySeconds = 4.0;     // a seeker seen this recently is still where it was seen
 constexpr double kHiderMemorySeconds = 2.0;
+constexpr double kLeadSpan = 0.1;          // a hider's run is judged over this much of what was seen
+constexpr double kLeadSeconds = 0.4;       // a seeker aims where a running hider will be this much later
+constexpr float kSameHider = 4.f;          // a hider seen this close to where one was seen just before is the same
 constexpr float kArrive = 1.2f;            // this close to its goal the policy stands still
 // Hider.
 constexpr float kKeepAway = 17.f;          // a seeker runs this far in under a second: nearer is a danger
@@ -121,6 +124,7 @@ void HumanPolicy::BeginMatch(World& world, const std::vector<Vec3>& spots, std::
   reacting_ = ScreenView{};
   seekers_.clear();
   lastHiderFrame_ = -1;
+  seenHiders_.clear();
   hasGoal_ = false;
   nextPlan_ = 0;
   obstacles_ = obstacles;
@@ -146,6 +150,8 @@ void HumanPolicy::See(ScreenView now) {
   if (eyes_.size() <= delayFrames_) return;  // nothing seen long enough ago to act on
   while (eyes_.size() > delayFrames_ + 1) eyes_.pop_front();
   reacting_ = eyes_.front();
+  seenHiders_.push_back(reacting_.hiders);
+  while (seenHiders_.size() > static_cast<std::size_t>(std::lround(kLeadSpan / step_)) + 1) seenHiders_.pop_front();
   for (const SeenSeeker& s : reacting_.seekers) {
     auto known = std::find_if(seekers_.begin(), seekers_.end(), [&](const Memory& m) { return m.seeker.id == s.id; });
     if (known == seekers_.end()) seekers_.push_back({s, frame_});
@@ -250,7 +256,17 @@ HumanMove HumanPolicy::Seek(World& world, Vec3 me) {
     }
   if (std::isfinite(nearest)) {
     hasGoal_ = false;
-    return {true, lastHider_};
+    // Aim ahead of a hider that runs, as a player leads a moving target.
+    Vec3 aim = lastHider_;
+    float closest = kSameHider;
+    if (seenHiders_.size() > 1)
+      for (Vec3 before : seenHiders_.front())
+        if (Flat(before, lastHider_) < closest) {
+          closest = Flat(before, lastHider_);
+          const double span = static_cast<double>(seenHiders_.size() - 1) * step_;
+          aim = lastHider_ + (lastHider_ - before) * static_cast<float>(kLeadSeconds / span);
+        }
+    return {true, aim};
   }
   if (lastHiderFrame_ >= 0 && Age(lastHiderFrame_) <= kHiderMemorySeconds && Flat(me, lastHider_) > kArrive)
     return {true, lastHider_};

@@ -15,7 +15,8 @@
 // close around it) and waits there. Once a seeker has been seen it picks a spot that the
 // cover hides from where the seeker was seen, far from it and not past it, and keeps out of
 // its reach and its cone: when the cone turns to it, or the seeker comes near, it moves on.
-// Seeker: runs at the nearest hider it sees, or to where it last saw one; with none in
+// Seeker: runs at the nearest hider it sees (aiming ahead of one that runs, by how it moved
+// across the last views), or to where it last saw one; with none in
 // sight it searches the hiding places of the layout, nearest first, each until it has been
 // on the screen.
 //
@@ -104,6 +105,7 @@ class HumanPolicy {
   std::deque<ScreenView> eyes_;  // the last delayFrames_ + 1 views, newest at the back
   ScreenView reacting_;
   std::vector<Memory> seekers_;
+  std::deque<std::vector<engine::Vec3>> seenHiders_;  // the hiders of the last views acted on, newest at the back
   engine::Vec3 lastHider_{0.f};
   std::int64_t lastHiderFrame_ = -1;
   float height_ = 0.f;
