@@ -165,6 +165,9 @@ bool Player::EnsureState(std::string_view state) {
 // ---- roles ----
 
 void Player::Agent() {
+  // A match's fall speed is its own: carried over, it grows from match to match until one
+  // frame's fall goes through the ground and the hider ends up far below the arena.
+  velocity = engine::Vec3(0.f);
   if (player_state == SelctPlayer::AIPLAYER) {
     if (agent) {
       gameObject().setTag("Enemy");

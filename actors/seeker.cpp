@@ -205,6 +205,9 @@ void Seeker::EnsureState(std::string_view state) {
 // ---- set-up for the driver ----
 
 void Seeker::Agent() {
+  // A match's fall speed is its own: carried over, it grows from match to match until one
+  // frame's fall goes through the ground and the seeker ends up far below the arena.
+  velocity = engine::Vec3(0.f);
   if (playerState == EnemyPlayer::ENENMY) AgentAi();
   else AgentUser();
 }

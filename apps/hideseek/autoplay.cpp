@@ -22,6 +22,7 @@
 #include "actors/seeker.h"
 #include "actors/teleport.h"
 #include "actors/timer.h"
+#include "apps/hideseek/autoplay_human.h"
 #include "apps/runner/ui_press.h"
 #include "engine/core/fields.h"
 #include "engine/core/world.h"
@@ -334,7 +335,8 @@ class Bot final : public runner::AutoplayDriver {
         out_(*setup.out),
         step_(1.0 / (setup.fps > 0 ? setup.fps : 60)),
         steadyFrames_(FramesFor(kSteadySeconds)),
-        planFrames_(FramesFor(kPlanSeconds)) {
+        planFrames_(FramesFor(kPlanSeconds)),
+        human_(step_) {
     // Named before the game manager is there, so an error line can say what never came.
     hideButton_.name = "StartCanvas/SelectButton/HideButton";
     seekButton_.name = "StartCanvas/SelectButton/SeekButton";
@@ -507,7 +509,10 @@ class Bot final : public runner::AutoplayDriver {
                       std::to_string(level_) + ", slot " + std::to_string(slot_) + ", " +
                       Seconds(Since(matchStart_)) + " s into the match)");
         }
-        if (role_ == Role::Hide) HideStep(world, input);
+        WatchCatches();
+        if (setup_.bot == runner::AutoplayBot::Still) stick_.Release(input);
+        else if (setup_.bot == runner::AutoplayBot::Human) HumanStep(world, input);
+        else if (role_ == Role::Hide) HideStep(world, input);
         else SeekStep(world, input);
         return runner::AutoplayStatus::Playing;
       case Phase::Ended: {
@@ -559,6 +564,9 @@ class Bot final : public runner::AutoplayDriver {
     pads_.clear();
     for (TeliPort* pad : world.FindObjectsOfType<TeliPort>())
       if (Live(&pad->gameObject())) pads_.push_back(pad->transform().position());
+    clockStart_ = -1;
+    firstCatch_ = -1.0;
+    if (setup_.bot == runner::AutoplayBot::Human) BeginHuman(world);
     return runner::AutoplayStatus::Playing;
   }
 
@@ -571,6 +579,17 @@ class Bot final : public runner::AutoplayDriver {
     tally_.coins += gm ? gm->wincoin : 0;
     tally_.lowestLevel = tally_.matches == 1 ? level_ : std::min(tally_.lowestLevel, level_);
     tally_.highestLevel = std::max(tally_.highestLevel, level_);
+    if (int band = runner::LevelBand(level_); band >= 0) {
+      runner::BandTally& b = tally_.bands[role_ == Role::Hide ? 0 : 1][band];
+      ++(won_ ? b.wins : b.losses);
+      const Timer* clock = Player::instanc ? Player::instanc->timer.get() : nullptr;
+      if (clock && clock->timer > 0.f) ++b.beforeClock;
+      if (firstCatch_ >= 0.0) {
+        ++b.catches;
+        b.catchSeconds += firstCatch_;
+        if (firstCatch_ < runner::kEarlyCatchSeconds) ++b.earlyCatches;
+      }
+    }
     if (won_) {
       ++tally_.wins;
       lossesInARow_ = 0;
@@ -584,7 +603,13 @@ class Bot final : public runner::AutoplayDriver {
     out_ << "autoplay match " << tally_.matches << "/" << setup_.matches << ": " << RoleName() << " "
          << (won_ ? "win" : "loss") << " level " << level_ << " (slot " << slot_ << ") coins "
          << (gm ? gm->wincoin : 0) << " caught " << (gm ? gm->DieScoreDis : 0) << " time "
-         << Seconds(Since(matchStart_)) << "\n";
+         << Seconds(Since(matchStart_));
+    if (setup_.bot != runner::AutoplayBot::Default) {
+      const Timer* clock = Player::instanc ? Player::instanc->timer.get() : nullptr;
+      out_ << " first catch " << (firstCatch_ >= 0.0 ? Seconds(firstCatch_) : std::string("-")) << " clock "
+           << Seconds(clock ? std::max(0.f, clock->timer) : 0.f);
+    }
+    out_ << "\n";
     phase_ = Phase::Ended;
     endFrame_ = frame_;
     return runner::AutoplayStatus::Playing;
@@ -1077,6 +1102,84 @@ class Bot final : public runner::AutoplayDriver {
     }
   }
 
+  // ---- First catch ----
+
+  // The first catch the role cares about: the player's own hider caught in a hide match,
+  // the first hider in a seek match; timed from the start of the clock.
+  void WatchCatches() {
+    GameManagerH* gm = GameManagerH::instanc;
+    Player* player = Player::instanc;
+    const Timer* clock = player ? player->timer.get() : nullptr;
+    if (clockStart_ < 0 && clock && clock->gametime && !clock->playTime) clockStart_ = frame_;
+    if (clockStart_ < 0 || firstCatch_ >= 0.0) return;
+    const bool caught = role_ == Role::Hide ? player && player->IsOver : gm && gm->DieScoreDis > 0;
+    if (caught) firstCatch_ = Since(clockStart_);
+  }
+
+  // ---- The human policy ----
+
+  void BeginHuman(World& world) {
+    std::vector<Vec3> spots;
+    auto* nav = world.FindSystem<engine::NavSystem>();
+    if (nav && navigator_.Use(nav->activeMesh()) && navigator_.spots())
+      for (const Spot& s : *navigator_.spots()) spots.push_back(s.point);
+    std::uint32_t obstacles = 0;
+    for (const engine::Ref<Seeker>& ref : seekers_)
+      if (Seeker* s = ref.get(); s && s->trigger)
+        if (auto* fov = s->trigger->GetComponent<FieldOfView>()) obstacles |= fov->obstacleMask;
+    human_.BeginMatch(world, spots, obstacles);
+  }
+
+  // The human policy looks at the screen in every frame of the match, and the bot walks
+  // to where it wants to be once the character can run.
+  void HumanStep(World& world, engine::Input& input) {
+    seen_.clear();
+    for (const engine::Ref<Seeker>& ref : seekers_) seen_.push_back(ref.get());
+    human_.See(LookAtScreen(world, seen_));
+    Vec3 position(0.f), facing(0.f);
+    float speed = 0.f;
+    if (role_ == Role::Hide) {
+      Player* me = Player::instanc;
+      if (!me || !Live(&me->gameObject()) || !me->playerplay || !me->timer || !me->timer->gametime) {
+        WaitToRun(input);
+        return;
+      }
+      position = me->transform().position();
+      facing = me->transform().forward();
+      speed = me->speed;
+    } else {
+      Seeker* me = SteeredSeeker();
+      if (!me || !Live(&me->gameObject()) || !me->timer || !me->timer->gametime || me->timer->playTime) {
+        WaitToRun(input);
+        return;
+      }
+      position = me->transform().position();
+      facing = me->transform().forward();
+      speed = static_cast<float>(me->speed);
+    }
+    if (Stuck(position)) {
+      // Walled in on the way: the same goal by a new walk.
+      stick_.Release(input);
+      goal_ = Goal::None;
+      return;
+    }
+    HumanMove move = role_ == Role::Hide ? human_.Hide(world, position) : human_.Seek(world, position);
+    if (!move.go) {
+      stick_.Release(input);
+      goal_ = Goal::None;
+      return;
+    }
+    const Goal goal = role_ == Role::Hide ? Goal::Spot : Goal::Hider;
+    if (goal_ != goal || Flat(move.to, goalPoint_) > 0.5f || frame_ >= nextPlan_) {
+      goal_ = goal;
+      PlanPath(world, position, move.to);
+      nextPlan_ = frame_ + planFrames_;
+    }
+    if (goal == Goal::Hider && Flat(position, goalPoint_) < kDirectChase && InSight(world, *SteeredSeeker(), goalPoint_))
+      cornerCount_ = 0;
+    Follow(input, position, facing, speed, 0.f);
+  }
+
   // ---- State ----
   const runner::AutoplaySetup setup_;
   std::ostream& out_;
@@ -1126,6 +1229,10 @@ class Bot final : public runner::AutoplayDriver {
   std::vector<std::vector<float>> threatWalk_;  // per threat: its walking distance to each polygon
   std::vector<float> myWalk_;
   int goalPoly_ = -1;
+  std::int64_t clockStart_ = -1;  // the frame the match clock started, after its 3-2-1
+  double firstCatch_ = -1.0;      // seconds on the clock to the first catch (autoplay.h)
+  HumanPolicy human_;
+  std::vector<Seeker*> seen_;     // the seekers the human policy looks for, this frame
 };
 
 }  // namespace

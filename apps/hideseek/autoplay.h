@@ -10,7 +10,9 @@
 //                 screen's no-thanks), the chest's boxes are opened while keys last, the key
 //                 popup is closed, and a tap-to-start button is pressed where there is one.
 //                 No reward video is ever asked for;
-//   match         from the game manager's GamePlay to its end. Hider: keeps away from every
+//   match         from the game manager's GamePlay to its end, by the run's policy: `human`
+//                 (autoplay_human.h) and `still` (the joystick is never touched) play it
+//                 their own way; the default bot knows the whole level. Hider: keeps away from every
 //                 AI seeker and its way ahead, by walking distances over the layout's
 //                 navigation mesh, and out of its vision cone; runs to the best spot (far
 //                 from the seekers, out of their sight, near by, on a walk that passes neither
@@ -29,7 +31,11 @@
 // Each match prints
 //   autoplay match 3/10: hide win level 3 (slot 3) coins 4 caught 0 time 31.2
 // (level: the main level; slot: the level slot; coins and caught: the match's coins and
-// hiders caught; time: simulated seconds from the start of play to the outcome).
+// hiders caught; time: simulated seconds from the start of play to the outcome). The
+// policies other than the default (--bot) play the match their own way and add
+//   ... time 12.0 first catch 3.6 clock 21.4
+// (seconds on the clock, after its 3-2-1, to the first catch the role cares about, or "-";
+// seconds left on the clock at the outcome).
 // A match without an outcome within kMatchLimitSeconds of the bot starting to wait for it,
 // or an end screen that gives no way out within kLeaveLimitSeconds, prints
 //   autoplay match 3/10: error: <why>

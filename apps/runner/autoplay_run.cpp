@@ -87,13 +87,28 @@ std::string Matches(int wins, int losses) {
          " losses)";
 }
 
-// The summary above the last line: per role, per match, and how much faster than real time
-// the run played (the one line that depends on the machine, so the last-but-one).
-void WriteSummary(std::ostream& out, const AutoplayTally& t, double gameSeconds, double wallSeconds) {
+// One line per role and band that had matches (autoplay.h).
+void WriteBands(std::ostream& out, const AutoplayTally& t) {
+  for (int role = 0; role < 2; ++role)
+    for (int b = 0; b < kBandCount; ++b) {
+      const BandTally& band = t.bands[role][b];
+      if (band.wins + band.losses == 0) continue;
+      out << "autoplay band " << (role == 0 ? "hide " : "seek ") << kBandFirst[b] << "-" << kBandLast[b] << ": "
+          << band.wins + band.losses << " matches, " << band.wins << " wins, " << band.losses << " losses, " << band.beforeClock << " before the clock, first catch "
+          << (band.catches > 0 ? Fixed(band.catchSeconds / band.catches, 1) + " s" : std::string("-")) << " in "
+          << band.catches << ", " << band.earlyCatches << " before " << Fixed(kEarlyCatchSeconds, 0) << " s\n";
+    }
+}
+
+// The summary above the last line: per role, per match, per band for the policies that
+// measure balance, and how much faster than real time the run played (the one line that
+// depends on the machine, so the last-but-one).
+void WriteSummary(std::ostream& out, const AutoplayTally& t, AutoplayBot bot, double gameSeconds, double wallSeconds) {
   out << "autoplay roles: hide " << Matches(t.hideWins, t.hideLosses) << ", seek "
       << Matches(t.seekWins, t.seekLosses) << "\n";
   out << "autoplay totals: " << Fixed(t.matches > 0 ? double(t.caught) / t.matches : 0.0, 1) << " caught per match, "
       << t.coins << " coins earned, levels " << t.lowestLevel << " to " << t.highestLevel << "\n";
+  if (bot != AutoplayBot::Default) WriteBands(out, t);
   out << "autoplay speed-up: " << (wallSeconds > 0 ? Fixed(gameSeconds / wallSeconds, 0) : std::string("-"))
       << "x (" << Fixed(gameSeconds, 1) << " s of game time in " << Fixed(wallSeconds, 2) << " s)\n";
 }
@@ -138,6 +153,7 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
   setup.role = options.role;
   setup.seed = options.seed;
   setup.fps = options.fps;
+  setup.bot = options.bot;
   setup.out = &out;
   std::unique_ptr<AutoplayDriver> driver = game.makeAutoplay(*world, setup);
 
@@ -180,7 +196,7 @@ int RunAutoplay(const Options& options, const GameBinding& game, std::ostream& o
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const int errorCount = tally.errors + errors.count() + (quitEarly ? 1 : 0);
-  WriteSummary(out, tally, static_cast<double>(frames) * step, wallSeconds);
+  WriteSummary(out, tally, options.bot, static_cast<double>(frames) * step, wallSeconds);
   out << "autoplay: " << tally.matches << " matches, " << tally.wins << " wins, " << tally.losses << " losses, "
       << errorCount << " errors\n";
   return status == AutoplayStatus::Finished && errorCount == 0 ? kPassed : kExpectFailed;

@@ -25,7 +25,7 @@ std::string FolderInUseLine(const std::string& path) {
 
 std::string UsageText() {
   return "usage: hideseek [--headless] [--data-dir DIR] [--seed N] [--fps N] [--script FILE]\n"
-         "                [--autoplay N [--role hide|seek|random]]\n"
+         "                [--autoplay N [--role hide|seek|random] [--bot POLICY]]\n"
          "\n"
          "  --headless       run without a window, on a fixed time step\n"
          "  --data-dir DIR   keep saved data in DIR (default: $HIDESEEK_DATA_DIR, else\n"
@@ -38,6 +38,9 @@ std::string UsageText() {
          "                   1000000), one line each and a summary; exit code 0 when every\n"
          "                   match finished and no error was logged, 1 otherwise\n"
          "  --role ROLE      the role the bot takes: hide, seek or random (default random)\n"
+         "  --bot POLICY     how the bot plays: default (knows the whole level), human (only\n"
+         "                   what the screen shows, with a human's reaction time) or still\n"
+         "                   (never moves); human and still add a summary per band of levels\n"
          "  --help           print this text\n"
          "\n"
          "Without --script or --autoplay a headless run plays the scene for a few seconds and\n"
@@ -49,6 +52,7 @@ ArgumentParse ParseArguments(const std::vector<std::string>& args) {
   ArgumentParse result;
   Options options;
   bool roleGiven = false;
+  bool botGiven = false;
   auto fail = [&](std::string message) {
     result.error = std::move(message);
     return result;
@@ -112,6 +116,13 @@ ArgumentParse ParseArguments(const std::vector<std::string>& args) {
       else if (v == "random") options.role = AutoplayRole::Random;
       else return fail("bad value '" + v + "' for --role: expected hide, seek or random");
       roleGiven = true;
+    } else if (flag == "--bot") {
+      if (!value(v)) return fail("--bot needs default, human or still");
+      if (v == "default") options.bot = AutoplayBot::Default;
+      else if (v == "human") options.bot = AutoplayBot::Human;
+      else if (v == "still") options.bot = AutoplayBot::Still;
+      else return fail("bad value '" + v + "' for --bot: expected default, human or still");
+      botGiven = true;
     } else {
       return fail("unknown option '" + std::string(flag) + "'");
     }
@@ -121,6 +132,7 @@ ArgumentParse ParseArguments(const std::vector<std::string>& args) {
     return result;
   }
   if (roleGiven && options.autoplay == 0) return fail("--role is for --autoplay runs");
+  if (botGiven && options.autoplay == 0) return fail("--bot is for --autoplay runs");
   if (options.autoplay > 0 && !options.scriptPath.empty()) return fail("--autoplay and --script do not go together");
   if (options.autoplay > 0 && !options.headless) return fail("--autoplay needs --headless");
   result.options = options;

@@ -2,14 +2,14 @@
 // The hideseek command line and the headless app run.
 //
 //   hideseek [--headless] [--data-dir DIR] [--seed N] [--fps N] [--script FILE]
-//            [--autoplay N [--role hide|seek|random]] [--help]
+//            [--autoplay N [--role hide|seek|random] [--bot default|human|still]] [--help]
 //
 // A headless run opens the data folder (--data-dir, else the usual resolution), loads the
 // stored settings from it, builds the scene into a world seeded with --seed (a script's own
 // `seed` line wins), ticks it on the fixed step 1/fps and, at the end, quits the app, which
 // saves the stored settings. With --script it plays that scenario (script.h); with
 // --autoplay N the game's bot plays N whole matches in the role --role names (random when
-// not given) and the run ends with a summary (autoplay.h); with neither, it runs the scene
+// not given), playing by the policy --bot names (autoplay.h), and the run ends with a summary (autoplay.h); with neither, it runs the scene
 // for kDemoSeconds and prints a dump. Without --headless the window app would start; until
 // it exists the run says so in one line and goes on headless (--autoplay needs --headless).
 // Bad arguments print one line naming the argument and give exit code 2; --help prints the
@@ -39,6 +39,7 @@ struct Options {
   std::string scriptPath;  // empty: the demo run
   int autoplay = 0;        // matches the bot plays, 1 to kMaxAutoplayMatches; 0: no bot
   AutoplayRole role = AutoplayRole::Random;
+  AutoplayBot bot = AutoplayBot::Default;
 };
 
 struct ArgumentParse {

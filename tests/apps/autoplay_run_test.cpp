@@ -124,6 +124,40 @@ TEST_F(AutoplayRun, TheSummarySaysHowEachRoleDidAndHowFastTheRunWas) {
   EXPECT_EQ(last, "autoplay: 4 matches, 3 wins, 1 losses, 0 errors");
 }
 
+// The policies that measure balance add a line per role and band of levels that had
+// matches; the default bot's summary stays as it was.
+TEST_F(AutoplayRun, TheBalancePoliciesSummariseEachRoleAndBand) {
+  Seen seen;
+  Script script;
+  script.tally = {5, 3, 2, 0};
+  BandTally& early = script.tally.bands[0][0];
+  early = {2, 1, 1, 3, 10.5, 1};
+  BandTally& late = script.tally.bands[1][2];
+  late = {1, 1, 1, 2, 7.0, 0};
+  const std::vector<std::string> bands = {
+      "autoplay band hide 1-10: 3 matches, 2 wins, 1 losses, 1 before the clock, first catch 3.5 s in 3, 1 before 5 s",
+      "autoplay band seek 31-100: 2 matches, 1 wins, 1 losses, 1 before the clock, first catch 3.5 s in 2, 0 before 5 s",
+  };
+  for (auto [policy, expected] : {std::pair{"still", AutoplayBot::Still}, std::pair{"human", AutoplayBot::Human}}) {
+    EXPECT_EQ(Run(WithBot(script, seen), {"--autoplay", "5", "--bot", policy}), 0) << err.str();
+    EXPECT_EQ(seen.setup.bot, expected) << policy;
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << out.str();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 4), bands) << policy;
+    EXPECT_EQ(lines[4].rfind("autoplay speed-up: ", 0), 0u) << lines[4];
+  }
+  EXPECT_EQ(Run(WithBot(script, seen), {"--autoplay", "5"}), 0) << err.str();
+  EXPECT_EQ(out.str().find("autoplay band"), std::string::npos) << out.str();
+}
+
+TEST(AutoplayBands, EachLevelFallsInItsBand) {
+  for (auto [level, band] : {std::pair{1, 0}, std::pair{10, 0}, std::pair{11, 1}, std::pair{30, 1}, std::pair{31, 2},
+                             std::pair{100, 2}, std::pair{0, -1}, std::pair{101, -1}})
+    EXPECT_EQ(LevelBand(level), band) << level;
+}
+
 struct Ending {
   const char* name;
   Script script;

@@ -45,6 +45,13 @@ TEST(Arguments, GoodCommandLines) {
   ArgumentParse byDefault = ParseArguments({"--headless", "--autoplay", "1"});
   ASSERT_TRUE(byDefault.options) << byDefault.error;
   EXPECT_EQ(byDefault.options->role, AutoplayRole::Random);
+  EXPECT_EQ(byDefault.options->bot, AutoplayBot::Default);
+  for (auto [text, policy] : {std::pair{"human", AutoplayBot::Human}, std::pair{"still", AutoplayBot::Still},
+                              std::pair{"default", AutoplayBot::Default}}) {
+    ArgumentParse r = ParseArguments({"--headless", "--autoplay", "3", "--bot", text});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->bot, policy) << text;
+  }
 
   ArgumentParse later = ParseArguments({"--seed", "3", "--seed", "4", "--help"});
   ASSERT_TRUE(later.options);
@@ -97,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--headless", "--autoplay", "2", "--role", "Hide"},
                      "bad value 'Hide' for --role: expected hide, seek or random"},
         BadArguments{{"--headless", "--role", "seek"}, "--role is for --autoplay runs"},
+        BadArguments{{"--headless", "--autoplay", "2", "--bot"}, "--bot needs default, human or still"},
+        BadArguments{{"--headless", "--autoplay", "2", "--bot=people"},
+                     "bad value 'people' for --bot: expected default, human or still"},
+        BadArguments{{"--headless", "--bot", "human"}, "--bot is for --autoplay runs"},
         BadArguments{{"--autoplay", "2"}, "--autoplay needs --headless"},
         BadArguments{{"--headless", "--autoplay", "2", "--script", "s.txt"},
                      "--autoplay and --script do not go together"}));
