@@ -1,5 +1,5 @@
 // The start screen's gate: it takes one role press per entry, and only once the role buttons of
-// its latest entry grow; from that press until it is back, nothing on the start
+// its latest entry grow; from that press (or the gear's) until it is back, nothing on the start
 // panel takes a press; and two entries in a row grow the buttons once, after the later one.
 #include <gtest/gtest.h>
 
@@ -111,6 +111,21 @@ TEST_F(StartScreenGate, NothingOnTheStartPanelTakesAPressFromTheRolePressUntilTh
   EXPECT_TRUE(button.Click());
   EXPECT_TRUE(gm->StartScreenUp());
   EXPECT_EQ(shopOpened, 2);
+}
+
+TEST_F(StartScreenGate, TheGearLeavesTheStartScreenAtItsPressAndClosingTheMenuEntersItAgain) {
+  OpenAndListen();
+  gm->Main_Bg = gm->StartBG;  // the panel the menu fades out and back in, as in the game's scene
+  gm->SttingMenuOpen();
+  Step(Frames(0.3f));  // the role buttons shrink only 0.5 s after the press
+  gm->HideReward();
+  EXPECT_EQ(LevelCount(), 0) << "a role taken while the settings menu opens";
+
+  gm->SttingMenuClose();
+  Step(Frames(3.f));
+  EXPECT_TRUE(gm->StartScreenUp());
+  gm->HideReward();
+  EXPECT_EQ(LevelCount(), 1);
 }
 
 TEST_F(StartScreenGate, TwoEntriesInARowGrowTheButtonsOnceAfterTheLaterOne) {
