@@ -268,6 +268,20 @@ class GameManagerH : public engine::Behaviour, public IClientEventListener {
   void TepToStart();
   void TitelAni();
 
+  // ---- The start screen's gate (game/startup.cpp) ----
+  // The start screen is up from the moment the role buttons of its latest entry begin to grow
+  // until it is left, and takes role presses only while it is up, no key popup is over it and
+  // no Next, skip or restart is still setting the level up. Every entry and every leave starts
+  // a new generation: what an earlier entry scheduled (the title's completion, the buttons'
+  // growth) then does nothing, so two entries in a row grow the buttons once.
+  bool StartScreenUp() const;
+  // A role button's press: true when the start screen takes it, which leaves the start screen
+  // (one role press per start screen); false when nothing is to happen.
+  bool TakeRolePress();
+  // The start screen is left (a role taken, the key popup or the settings menu over it): from
+  // now until its next entry's buttons grow, nothing on the start panel takes a press.
+  void LeaveStartScreen();
+
   // ---- Balance, completion marks, haptics (game/hud.cpp) ----
   void UpdateMoneyText();
   void CompleteLevel();
@@ -388,7 +402,11 @@ class GameManagerH : public engine::Behaviour, public IClientEventListener {
   engine::Routine CloseKeyPopUpSteps();
   void FadeInStartScreen();  // the start panel fades in, then the start screen is entered
   bool keyPopUpClosing_ = false;  // the close button was pressed; the popup is going
-  engine::Routine ShowSelectButton();
+  engine::Routine ShowSelectButton(std::uint32_t entry);
+  std::uint32_t startScreenEntry_ = 0;  // the start screen's generation (StartScreenUp)
+  bool startScreenUp_ = false;          // the latest entry's role buttons have begun to grow
+  bool keyPopUpUp_ = false;             // the key popup (and the chest) is over the start screen
+  bool levelSettingUp_ = false;         // a Next, skip or restart has not reached its Resat yet
   // The four balance texts show gameData.Money.
   void WriteBalance();
 };

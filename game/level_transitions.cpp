@@ -92,6 +92,8 @@ void GameManagerH::NextButton() {
     ops::SetText(LevelText, "关卡 " + std::to_string(data->LevelNoMain));
   }
   win = false;
+  // Until the routine's Resat the role buttons, Restart and Skip take no press.
+  levelSettingUp_ = true;
   StartCoroutine(Next());
 
   // Each of these levels is met at most once per app run, and only when the start-up level was
@@ -160,6 +162,7 @@ engine::Routine GameManagerH::Next() {
   co_yield engine::Wait(0.5f);
 
   Resat();
+  levelSettingUp_ = false;
 }
 
 engine::Routine GameManagerH::StartNestIfUnlockIstrue() {
@@ -168,13 +171,18 @@ engine::Routine GameManagerH::StartNestIfUnlockIstrue() {
   SetUpLevel(*this);
   co_yield engine::Wait(0.5f);
   Resat();
+  levelSettingUp_ = false;
 }
 
 // The same level again: the counters, the layout, the special-level flags and the level task
-// stay, and nothing is saved.
+// stay, and nothing is saved. A restart while a level is being set up (a second press, or a
+// press while the game-over screen stays up after a skip's video) would reset the scene under
+// that set-up and enter the start screen twice: it does nothing.
 void GameManagerH::RestartScene() {
+  if (levelSettingUp_) return;
   engine::Log::Info("RestartScene");
   HideBigNative();
+  levelSettingUp_ = true;
   StartCoroutine(RestsrtCall());
 }
 
@@ -203,16 +211,17 @@ engine::Routine GameManagerH::RestsrtCall() {
   if (LevelSet::instance) LevelSet::instance->SetPlayerPosition();
   Resat();
   if (LevelSet::instance) LevelSet::instance->Coin_Active();
+  levelSettingUp_ = false;
 }
 
 // A failed or cancelled video changes nothing: the game-over screen stays with its buttons.
-// The skip acts once per game-over screen: a press while a skip is under way (the game-over
-// screen is still up for about half a second) would skip a second level.
+// The skip acts once per game-over screen: a press while a skip or a restart is under way (the
+// game-over screen is still up for about a second) would move on a second time.
 void GameManagerH::OnSkipButtonClick() {
   SDKManager* sdk = SDKManager::Instance();
-  if (!sdk || Skip_Satrt) return;
+  if (!sdk || Skip_Satrt || levelSettingUp_) return;
   sdk->ShowReward([self = engine::Ref<GameManagerH>(this)] {
-    if (!self || self->Skip_Satrt) return;
+    if (!self || self->Skip_Satrt || self->levelSettingUp_) return;
     engine::Log::Info("OnSkipButtonClick");
     HideBigNative();
     self->NextButton();

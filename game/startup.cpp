@@ -167,25 +167,48 @@ engine::Routine GameManagerH::LoadingImages() {
   }
 }
 
+// The title's completion belongs to this entry: after a later entry, or once the start screen
+// was left, it does nothing (it would show the start camera, the floating icon and grow the role
+// buttons over a match, and hide the power-ups of one).
 void GameManagerH::TepToStart() {
   engine::Log::Info("开始游戏");
+  const std::uint32_t entry = ++startScreenEntry_;
+  startScreenUp_ = false;
   if (SDKManager* sdk = SDKManager::Instance()) sdk->ShowBanner("0");
   HidenWinPanel();
   ops::ScaleTo(Titel, 0.f, 0.5f)
       .SetEase(engine::Ease::InOutBounce)
-      .OnComplete([self = engine::Ref<GameManagerH>(this)] {
-        if (!self) return;
+      .OnComplete([self = engine::Ref<GameManagerH>(this), entry] {
+        if (!self || self->startScreenEntry_ != entry) return;
         ops::SetActive(self->TapToSatrtImg, false);
-        self->StartCoroutine(self->ShowSelectButton());
+        self->StartCoroutine(self->ShowSelectButton(entry));
         if (SDKManager* sdk = SDKManager::Instance()) sdk->ShowFloatIcon(0.05f, 0.15f);
         ops::SetActive(self->CmVcm1, true);
         EventManager::Instance()->DispatchClientEvent(ClientEventType::HidenProp, EmptyClientEventArgs());
       });
 }
 
-engine::Routine GameManagerH::ShowSelectButton() {
+// Under the key popup the buttons stay away: closing the popup enters the start screen anew.
+engine::Routine GameManagerH::ShowSelectButton(std::uint32_t entry) {
   co_yield engine::Wait(1.f);
+  if (entry != startScreenEntry_ || keyPopUpUp_) co_return;
   ops::ScaleTo(SelectButton, 1.f, 0.5f).SetEase(engine::Ease::InOutBounce);
+  startScreenUp_ = true;
+  if (StartCanvas) StartCanvas->interactable = true;
+}
+
+bool GameManagerH::StartScreenUp() const { return startScreenUp_ && !keyPopUpUp_ && !levelSettingUp_; }
+
+bool GameManagerH::TakeRolePress() {
+  if (!StartScreenUp()) return false;
+  LeaveStartScreen();
+  return true;
+}
+
+void GameManagerH::LeaveStartScreen() {
+  ++startScreenEntry_;
+  startScreenUp_ = false;
+  if (StartCanvas) StartCanvas->interactable = false;
 }
 
 void GameManagerH::TitelAni() {

@@ -133,12 +133,14 @@ engine::Routine HideAndSeekSelect::StartTimerFill() {
 
 bool HideAndSeekSelect::DrawSeekRole() { return world().random().Range(0, 2) == 1; }
 
+// A press the start screen does not take does nothing (GameManagerH::StartScreenUp).
 void HideAndSeekSelect::RendomHidAndSeek() {
   GameManagerH* manager = GameManagerH::instanc;
-  if (manager && manager->Is_BonesLevel) {
+  if (!manager || !manager->TakeRolePress()) return;
+  if (manager->Is_BonesLevel) {
     StartCoroutine(AnnounceSpecialLevel(manager->BonesLevelPopup));
     engine::Log::Info("进入 Bones Level");
-  } else if (manager && manager->Is_BoseLevel) {
+  } else if (manager->Is_BoseLevel) {
     StartCoroutine(AnnounceSpecialLevel(manager->BoseLevelPopup));
     engine::Log::Info("进入 Bose Level");
   } else {
@@ -150,7 +152,7 @@ void HideAndSeekSelect::RendomHidAndSeek() {
       Hide();
       engine::Log::Info("躲藏者");
     }
-    if (manager) ShrinkRoleButtons(*manager);
+    ShrinkRoleButtons(*manager);
   }
   if (SDKManager* sdk = SDKManager::Instance()) sdk->HidenFloatIcon();
 }

@@ -4,7 +4,9 @@
 //
 // An offer's first steps (game mode, role-choice count, hidden power-ups, timer length) take
 // effect at the press, before its video or tip panel, and stay even if the video fails.
-#include "actors/timer.h"
+// A press the start screen does not take (StartScreenUp) does nothing at all: a second role
+// press while the buttons shrink would open a second tip panel, change the game mode and the
+// clock of the match the first press starts, and count a second choice.
 #include "engine/log/log.h"
 #include "engine/tween/tween.h"
 #include "game/game_manager.h"
@@ -48,6 +50,7 @@ void GameManagerH::ConnectSdk() {
 }
 
 void GameManagerH::HideReward() {
+  if (!TakeRolePress()) return;
   engine::Log::Info("选择逃生者");
   Dispatch(ClientEventType::HidenProp);
   MatchTool::GameMode = 1;
@@ -56,7 +59,10 @@ void GameManagerH::HideReward() {
   ShrinkButtonsThenOpen(*this, ClientEventType::OpenLevelTipPanel, ClientEventArgs{std::int32_t{1}});
 }
 
+// The press is taken only when the video completes: a refused video leaves the start screen up
+// for another button.
 void GameManagerH::HideRewardByAD() {
+  if (!StartScreenUp()) return;
   MatchTool::GameMode = 1;
   Dispatch(ClientEventType::HidenProp);
   Dispatch(ClientEventType::SetTimer);
@@ -64,13 +70,14 @@ void GameManagerH::HideRewardByAD() {
   SDKManager* sdk = SDKManager::Instance();
   if (!sdk) return;
   sdk->ShowReward([self = engine::Ref<GameManagerH>(this)] {
-    // A result that arrives once a role is already playing opens nothing.
-    if (!self || (self->timer && self->timer->gametime)) return;
+    // A result that arrives once the start screen has gone opens nothing.
+    if (!self || !self->TakeRolePress()) return;
     ShrinkButtonsThenOpen(*self, ClientEventType::OpenLevelTipPanel, ClientEventArgs{std::int32_t{2}});
   });
 }
 
 void GameManagerH::SeekReward() {
+  if (!TakeRolePress()) return;
   engine::Log::Info("选择猎杀者");
   MatchTool::GameMode = 2;
   Dispatch(ClientEventType::HidenProp);

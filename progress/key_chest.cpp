@@ -47,8 +47,12 @@ engine::Routine GameManagerH::KeyBadge() {
   ops::ScaleTo(KeyButton, 0.f, 0.5f).SetEase(engine::Ease::Linear);
 }
 
+// With three keys the popup takes the start screen's place: an entry made while it is up (a
+// skip enters the start screen under it) grows no role buttons.
 void GameManagerH::KeyPopUpOpen() {
   if (Key >= kKeysForTheChest) {
+    keyPopUpUp_ = true;
+    LeaveStartScreen();
     ops::SetActive(KeyPopUpBg, true);
     ops::ScaleTo(KeyPopUpScreen, 1.f, 0.2f).SetEase(engine::Ease::Flash);
     ops::FadeTo(StartCanvas, 0.f, 0.3f)
@@ -76,10 +80,13 @@ void GameManagerH::KeyPopUpOpen() {
 }
 
 // The popup stays up for a second after the press: a second press would enter the start screen
-// a second time, and a late entry grows the role buttons again after a role was chosen.
+// a second time, and a late entry grows the role buttons again after a role was chosen. What an
+// entry under the popup scheduled is void from the press on: the start screen is entered anew
+// once the popup has gone.
 void GameManagerH::CloseKeyPopUp() {
   if (keyPopUpClosing_) return;
   keyPopUpClosing_ = true;
+  LeaveStartScreen();
   StartCoroutine(CloseKeyPopUpSteps());
 }
 
@@ -93,6 +100,7 @@ engine::Routine GameManagerH::CloseKeyPopUpSteps() {
   // The chest closes with the popup it was opened from.
   ops::SetActive(ChestScreen, false);
   keyPopUpClosing_ = false;
+  keyPopUpUp_ = false;
 }
 
 void GameManagerH::KeyPopUp() { ops::SetActive(ChestScreen, true); }

@@ -46,7 +46,9 @@ engine::Routine RequestReviews() { co_return; }
 
 }  // namespace
 
+// The start screen is left at the press: its role buttons take no press while the menu comes.
 void GameManagerH::SttingMenuOpen() {
+  LeaveStartScreen();
   StartCoroutine(OpenMenu(Manager(this)));
   ops::SetActive(SettingButton, false);
 }

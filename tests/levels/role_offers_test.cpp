@@ -3,36 +3,14 @@
 // normal, bonus and boss levels, with the video offer's power 4 s later.
 #include <gtest/gtest.h>
 
-#include "sdk/event_manager.h"
 #include "tests/levels/role_scene.h"
 
 namespace {
 
+using role_scene::Heard;
 using role_scene::RoleScene;
 using start_scene::Frames;
 using Strings = std::vector<std::string>;
-
-// Hears what the offers send, in order.
-class Heard : public IClientEventListener {
- public:
-  Heard() {
-    for (ClientEventType type : kTypes) EventManager::Instance()->RegisterClientEventListener(type, this);
-  }
-  ~Heard() override {
-    for (ClientEventType type : kTypes) EventManager::Instance()->UnRegisterClientEventListener(type, this);
-  }
-  void OnClientEventHandler(ClientEventType type, const ClientEventArgs& param) override {
-    std::string text = ClientEventTypeName(type);
-    if (auto arg = ClientEventArgInt(param, 0)) text += " " + std::to_string(*arg);
-    events.push_back(text);
-  }
-  Strings events;
-
- private:
-  static constexpr ClientEventType kTypes[] = {ClientEventType::HidenProp, ClientEventType::SetTimer,
-                                               ClientEventType::OpenLevelTipPanel, ClientEventType::OpenLevelTipPanel2,
-                                               ClientEventType::ShowPowerTime};
-};
 
 class RoleOffers : public RoleScene {
  protected:

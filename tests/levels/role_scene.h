@@ -4,7 +4,8 @@
 // seekers (each with its own camera) and the EnemyAiPlayer on Enemy_2; the match timer, the
 // HUD objects of the intro, the floating joystick, the two special-level popups, the advert
 // placements and the HideAndSeekSelect behaviour. Open() boots it and waits until the start
-// screen's role buttons have grown in, as a player would.
+// screen's role buttons have grown in, as a player would. Heard records what the role offers
+// send on the event bus.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "engine/ui/ui.h"
 #include "levels/hide_and_seek_select.h"
 #include "sdk/ad_placements.h"
+#include "sdk/event_manager.h"
 #include "sdk/sdk_manager.h"
 #include "tests/game/start_scene.h"
 
@@ -31,6 +33,29 @@ using start_scene::Frames;
 // The role buttons are fully grown 6 s after boot (4 s loading, the title's 0.5 s, a 1 s
 // wait, then a 0.5 s growth); a little more leaves a margin.
 constexpr float kStartScreenReady = 6.5f;
+
+// Hears what the role offers send, in order ("OpenLevelTipPanel 1": a type and its integer
+// argument, if any).
+class Heard : public IClientEventListener {
+ public:
+  Heard() {
+    for (ClientEventType type : kTypes) EventManager::Instance()->RegisterClientEventListener(type, this);
+  }
+  ~Heard() override {
+    for (ClientEventType type : kTypes) EventManager::Instance()->UnRegisterClientEventListener(type, this);
+  }
+  void OnClientEventHandler(ClientEventType type, const ClientEventArgs& param) override {
+    std::string text = ClientEventTypeName(type);
+    if (auto arg = ClientEventArgInt(param, 0)) text += " " + std::to_string(*arg);
+    events.push_back(text);
+  }
+  std::vector<std::string> events;
+
+ private:
+  static constexpr ClientEventType kTypes[] = {ClientEventType::HidenProp, ClientEventType::SetTimer,
+                                               ClientEventType::OpenLevelTipPanel, ClientEventType::OpenLevelTipPanel2,
+                                               ClientEventType::ShowPowerTime};
+};
 
 class RoleScene : public start_scene::StartSceneTest {
  protected:
