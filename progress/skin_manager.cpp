@@ -325,6 +325,7 @@ void SkinManager::OnMonyButtonClick() {
   SetShown(MonyButton, false);
   SetShown(AdButton, false);
   ops::SetActive(SkinRightImg, true);
+  ops::SetText(LockText, "");  // the tick replaces the lock hint
   Save();
 }
 
@@ -342,6 +343,7 @@ void SkinManager::OnPropsMonyButtonClick() {
   SetShown(MonyButton_Props, false);
   SetShown(AdButton_Props, false);
   ops::SetActive(PropsRightImg, true);
+  ops::SetText(LockText, "");  // the tick replaces the lock hint
   Save();
 }
 
@@ -396,6 +398,7 @@ void SkinManager::GiveReward() {
         SetShown(MonyButton, false);
         SetShown(AdButton, false);
         ops::SetActive(SkinRightImg, true);
+        ops::SetText(LockText, "");  // the tick replaces the lock hint
       }
       Save();
       return;
@@ -417,6 +420,7 @@ void SkinManager::GiveReward() {
         SetShown(MonyButton_Props, false);
         SetShown(AdButton_Props, false);
         ops::SetActive(PropsRightImg, true);
+        ops::SetText(LockText, "");  // the tick replaces the lock hint
       }
       Save();
       return;
