@@ -16,6 +16,18 @@ void FloatingJoystick::OnPointerDown(const engine::PointerEvent& event) {
   engine::Joystick::OnPointerDown(event);
 }
 
+void FloatingJoystick::OnDrag(const engine::PointerEvent& event) {
+  engine::Joystick::OnDrag(event);
+  if (Magnitude() > 0.f) dragged_ = true;
+}
+
+// After the frame's routines, so a match intro that shows the hint again is undone before
+// anything is drawn.
+void FloatingJoystick::LateUpdate() {
+  if (!dragged_) return;
+  if (engine::GameObject* bar = hint.get(); bar && bar->activeSelf()) bar->SetActive(false);
+}
+
 void FloatingJoystick::OnPointerUp(const engine::PointerEvent& event) {
   BackGaroundOff();
   SetJoyin(false);
@@ -23,6 +35,7 @@ void FloatingJoystick::OnPointerUp(const engine::PointerEvent& event) {
 }
 
 void FloatingJoystick::BackGaroundOn() {
+  if (!isPressed()) return;
   if (engine::RectTransform* base = background.get()) base->gameObject().SetActive(true);
 }
 
@@ -46,8 +59,10 @@ const engine::FieldTable* FloatingJoystick::fields() const {
       .Add("handle", static_cast<engine::Ref<engine::RectTransform> J::*>(&Base::handle))
       .Add("handleRange", static_cast<float J::*>(&Base::handleRange))
       .Add("deadZone", static_cast<float J::*>(&Base::deadZone))
+      .Add("hint", &J::hint)
       .AddGetter("Horizontal", [](const J& j) { return j.Horizontal(); })
       .AddGetter("Vertical", [](const J& j) { return j.Vertical(); })
+      .AddGetter("Magnitude", [](const J& j) { return j.Magnitude(); })
       .AddGetter("isPressed", [](const J& j) { return j.isPressed(); });
   return &table;
 }

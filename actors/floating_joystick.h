@@ -8,15 +8,23 @@
 // - Release: the background is hidden, both flags are cleared, then the stick's own release
 //   handling runs.
 // - The background is hidden when the joystick starts. BackGaroundOn / BackGaroundOff show
-//   and hide it (the match intro and the end sequences call them).
-// The stick's axes are there for whoever reads them; the characters steer by the drag.
+//   and hide it (the match intro and the end sequences call them); the base belongs under a
+//   finger, so BackGaroundOn shows it only while the stick is pressed.
+// - `hint` (the "drag to move" bar) goes once the player has dragged past the dead zone, and
+//   stays away for the rest of the run, whoever shows it again at the next match.
+// The stick's axes are there for whoever reads them; the characters steer by the drag, and
+// their speed follows Magnitude(): nothing inside the dead zone, full speed at the base's edge.
 #include "engine/core/fields.h"
 #include "engine/joystick/joystick.h"
 #include "engine/ui/ui.h"
 
 class FloatingJoystick : public engine::Joystick {
  public:
+  engine::Ref<engine::GameObject> hint;  // hidden for good after the first real drag
+
   void Start() override;
+  void OnDrag(const engine::PointerEvent& event) override;
+  void LateUpdate() override;
   void OnPointerDown(const engine::PointerEvent& event) override;
   void OnPointerUp(const engine::PointerEvent& event) override;
 
@@ -28,4 +36,6 @@ class FloatingJoystick : public engine::Joystick {
  private:
   // Sets `joyin` on the player's character and on the main seeker.
   static void SetJoyin(bool held);
+
+  bool dragged_ = false;  // the player has dragged the stick past its dead zone
 };

@@ -114,7 +114,10 @@ void Player::Update() {
 void Player::Steer() {
   const float dt = world().time().deltaTime();
   engine::Transform& t = transform();
-  if (characterController) characterController->Move(t.forward() * speed * dt);
+  // The drag's length sets the pace: a finger inside the stick's dead zone neither moves nor
+  // turns the character, and `speed` is reached at the edge of the stick's base.
+  const float pace = joystick ? joystick->Magnitude() : 1.f;
+  if (characterController) characterController->Move(t.forward() * speed * pace * dt);
   engine::Vec3 pinned = t.position();
   pinned.y = posY;
   t.setPosition(pinned);
@@ -122,16 +125,20 @@ void Player::Steer() {
   const engine::Input& input = engine::Input::Of(world());
   if (input.pointerHeld()) {
     End_pos = PointerAt(input);
-    if (!SamePoint(End_pos, Start_pos)) {
+    if (pace > 0.f && !SamePoint(End_pos, Start_pos)) {
       const engine::Vec3 heading = DragHeading({Start_pos.x, Start_pos.y}, {End_pos.x, End_pos.y});
       const engine::Quat goal = engine::LookRotation(heading, engine::Vec3(0.f, 1.f, 0.f));
       t.setRotation(RotateTowards(t.rotation(), goal, kTurnRate * dt));
     }
   }
 
-  if (EnsureState("RunPlayer")) {
-    StartDustChain();
-    if (IsPowerTime) Play(ExtraDust);
+  if (pace > 0.f) {
+    if (EnsureState("RunPlayer")) {
+      StartDustChain();
+      if (IsPowerTime) Play(ExtraDust);
+    }
+  } else if (EnsureState("Idel") && Dust) {
+    Dust->Stop();  // a finger resting on the stick stands the character still
   }
 
   // Never reset during a match: the ground holds the character up, and the next frame's

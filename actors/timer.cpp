@@ -64,7 +64,9 @@ void Timer::OnClientEventHandler(ClientEventType type, const ClientEventArgs&) {
 void Timer::Update() {
   if (playTime) {
     playtimer -= world().time().deltaTime();
-    ops::SetText(playTimerText, Seconds(playtimer));
+    // The small countdown reads what the big 3-2-1 image shows: the whole seconds still to
+    // go, not the nearest one (which would run half a second ahead of the image).
+    ops::SetText(playTimerText, Seconds(std::ceil(playtimer)));
   }
   // Once the countdown is over `playtimer` stays at or below 0, so the clock steps every frame.
   if (playtimer <= 0.f) {

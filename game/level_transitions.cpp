@@ -118,6 +118,9 @@ void ShrinkWinScreen(GameManagerH& gm) {
     ops::ScaleTo(*part, 0.f, 0.5f).SetEase(engine::Ease::InCubic);
   ops::ScaleTo(gm.GameWinBg, 0.f, 0.5f);
   ops::SetActive(gm.WinBg, false);
+  // The skin progress bar is part of the win screen and leaves with it.
+  for (const auto* widgets : {&gm.skinData.Skin, &gm.skinData.Props})
+    for (const GameManagerH::SkinProgressWidget& widget : *widgets) ops::SetActive(widget.FillObject, false);
 }
 
 // The level of the advanced counters is shown and set up: layout, placement, pickups, marks,

@@ -113,6 +113,9 @@ void HideAndSeekSelect::ClearBonusLevel(GameManagerH& manager, const engine::Ref
   ops::SetActiveAll(manager.CroseImgActiveList, false);
   ops::SetActiveAll(manager.AiPlayer, false);
   ops::SetActive(otherSide, false);
+  // No hiders are left to count: the count display (the count and its label) goes too.
+  if (manager.EnemyScoreText)
+    if (engine::Transform* display = manager.EnemyScoreText->transform().parent()) display->gameObject().SetActive(false);
 }
 
 // Whether or not Enemy_2 is shown: a hidden one is readied all the same.

@@ -16,6 +16,7 @@
 #include "levels/match_tool.h"
 #include "sdk/event_manager.h"
 #include "sdk/game_hooks.h"
+#include "sdk/level_tip_panels.h"
 #include "sdk/sdk_manager.h"
 
 namespace {
@@ -31,8 +32,11 @@ void Dispatch(ClientEventType type, const ClientEventArgs& args = EmptyClientEve
 void ShrinkButtonsThenOpen(GameManagerH& manager, ClientEventType open, ClientEventArgs args) {
   ops::ScaleTo(manager.SelectButton, 0.f, kButtonsAway)
       .SetEase(engine::Ease::InOutBounce)
-      .OnComplete([open, args = std::move(args)] {
+      .OnComplete([open, args = std::move(args), self = engine::Ref<GameManagerH>(&manager)] {
         Dispatch(open, args);
+        // A bonus level has no seeker: the hide tip panel's count says so.
+        if (open == ClientEventType::OpenLevelTipPanel && self && self->Is_BonesLevel)
+          if (LevelTipPanel* panel = LevelTipPanel::Instance.get(); panel && panel->TxtCount) panel->TxtCount->text = "0";
         if (SDKManager* sdk = SDKManager::Instance()) sdk->HidenFloatIcon();
       });
 }

@@ -79,6 +79,9 @@ void GameManagerH::Enemy() {
   ops::SetActiveAll(CroseImgActiveList, false);
   EnemyScore = HidersToCatch(gameData ? gameData->record.LevelNoMain : 0);
   ops::SetText(EnemyScoreText, std::to_string(EnemyScore));
+  // The count display comes back after a bonus level took it away.
+  if (EnemyScoreText)
+    if (engine::Transform* display = EnemyScoreText->transform().parent()) display->gameObject().SetActive(true);
   const long long shown = std::min<long long>(EnemyScore, static_cast<long long>(CroseImgActiveList.size()));
   for (long long i = 0; i < shown; ++i) ops::SetActive(CroseImgActiveList[static_cast<std::size_t>(i)], true);
 }

@@ -86,6 +86,9 @@ void CharaterManager::ShowOffer(const ::NewCharcter::Data& seeker) {
   ops::SetActive(ObjectOf(AdButton), forSale);
   if (forSale) {
     ops::SetActive(UnlockImg, false);
+    // A placeholder left by an earlier tap on a seeker not yet for sale would cover these.
+    ops::SetActive(ObjAdBtn4, false);
+    ops::SetActive(ObjMoneyBtn4, false);
   } else {
     ops::SetActive(ObjAdBtn4, true);
     ops::SetActive(ObjMoneyBtn4, true);

@@ -147,7 +147,8 @@ void ApplyResetValues(GameData& r) {
   auto& seekers = r.newCharcter.Enemy_New;
   if (seekers.size() < kMinSeekers) seekers.resize(kMinSeekers);  // never true for a checked record
   seekers[1] = {.IsOpen = false, .isUnlock = false, .prize = 5000, .adCount = 1};
-  seekers[2] = {.IsOpen = true, .isUnlock = false, .prize = 50000, .adCount = 2};
+  // Each seeker goes on sale when its level is passed (15 and 30), as its hint in the shop says.
+  seekers[2] = {.IsOpen = false, .isUnlock = false, .prize = 50000, .adCount = 2};
   for (std::size_t i = 1; i < r.skinData.Skin.size(); ++i) {
     auto& skin = r.skinData.Skin[i];
     skin.isUnlock = false;

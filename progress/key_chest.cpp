@@ -149,4 +149,7 @@ void GameManagerH::KeyRward() {
     o = 0;
   }
   SetInteractable(GetButton, false);
+  // The keys just given show on the popup (and the HUD) at once.
+  ShowKeyIcons(KeyImg, Key);
+  ShowKeyIcons(KeyPopupKeyImg, Key);
 }

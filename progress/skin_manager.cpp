@@ -334,6 +334,7 @@ void SkinManager::OnMonyButtonClick() {
   SetShown(MonyButton, false);
   SetShown(AdButton, false);
   ops::SetActive(SkinRightImg, true);
+  ops::SetText(LockText, "");  // the tick replaces the lock hint
   Save();
 }
 
@@ -351,6 +352,7 @@ void SkinManager::OnPropsMonyButtonClick() {
   SetShown(MonyButton_Props, false);
   SetShown(AdButton_Props, false);
   ops::SetActive(PropsRightImg, true);
+  ops::SetText(LockText, "");  // the tick replaces the lock hint
   Save();
 }
 
@@ -405,6 +407,7 @@ void SkinManager::GiveReward() {
         SetShown(MonyButton, false);
         SetShown(AdButton, false);
         ops::SetActive(SkinRightImg, true);
+        ops::SetText(LockText, "");  // the tick replaces the lock hint
       }
       Save();
       return;
@@ -426,6 +429,7 @@ void SkinManager::GiveReward() {
         SetShown(MonyButton_Props, false);
         SetShown(AdButton_Props, false);
         ops::SetActive(PropsRightImg, true);
+        ops::SetText(LockText, "");  // the tick replaces the lock hint
       }
       Save();
       return;

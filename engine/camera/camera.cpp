@@ -210,8 +210,9 @@ void OffScreenIndicator::Refresh() {
   // Out along d until it meets the bound box around the centre.
   const float bound = std::isfinite(screenBound) ? std::clamp(screenBound, 0.f, 1.f) : 0.9f;
   const Vec2 half = centre * bound;
+  const float up = std::isfinite(topBound) && topBound >= 0.f ? centre.y * std::min(topBound, 1.f) : half.y;
   const float tx = d.x != 0.f ? half.x / std::fabs(d.x) : INFINITY;
-  const float ty = d.y != 0.f ? half.y / std::fabs(d.y) : INFINITY;
+  const float ty = d.y != 0.f ? (d.y > 0.f ? up : half.y) / std::fabs(d.y) : INFINITY;
   position_ = centre + d * std::min(tx, ty);
   angle_ = glm::degrees(std::atan2(d.y, d.x));
   visible_ = true;
@@ -228,6 +229,7 @@ const FieldTable* OffScreenIndicator::fields() const {
   static const FieldTable table = FieldTable::Of<OffScreenIndicator>()
       .Add("target", &OffScreenIndicator::target)
       .Add("screenBound", &OffScreenIndicator::screenBound)
+      .Add("topBound", &OffScreenIndicator::topBound)
       .AddGetter("arrowVisible", [](const OffScreenIndicator& i) { return i.arrowVisible(); })
       .AddGetter("arrowPosition", [](const OffScreenIndicator& i) { return Vec3(i.arrowPosition(), 0.f); })
       .AddGetter("arrowAngle", [](const OffScreenIndicator& i) { return i.arrowAngle(); });

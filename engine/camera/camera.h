@@ -114,6 +114,7 @@ class OffScreenIndicator : public Behaviour {
  public:
   Ref<GameObject> target;       // null: this object
   float screenBound = 0.9f;     // how far from the centre the arrow may go, in half screens
+  float topBound = -1.f;        // the same upwards, where a HUD band is kept clear; < 0: screenBound
   Color color{1.f, 0.25f, 0.2f, 1.f};
 
   // Inside the screen and in front of the camera.

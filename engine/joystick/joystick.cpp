@@ -1,6 +1,8 @@
 #include "engine/joystick/joystick.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
@@ -48,9 +50,25 @@ void Joystick::Steer(Vec2 pointer) {
   input_ = v;
   if (RectTransform* knob = handle.get()) {
     const float range = std::isfinite(handleRange) ? handleRange : 1.f;
-    if (auto at = AnchoredPositionAt(knob->gameObject(), centre + input_ * radius * range))
-      knob->setAnchoredPosition(*at);
+    Vec2 offset = input_ * radius * range;
+    // The knob's edge stops at the base's edge: its centre travels at most the difference
+    // of the two radii.
+    float travel = std::min(radius.x, radius.y);
+    if (std::optional<UiRect> knobRect = ScreenRect(knob->gameObject()))
+      travel -= 0.5f * std::max(knobRect->size().x, knobRect->size().y);
+    travel = std::max(travel, 0.f);
+    const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+    if (length > travel) offset *= travel / length;
+    if (auto at = AnchoredPositionAt(knob->gameObject(), centre + offset)) knob->setAnchoredPosition(*at);
   }
+}
+
+float Joystick::Magnitude() const {
+  const float length = std::sqrt(input_.x * input_.x + input_.y * input_.y);
+  if (!(length > 0.f)) return 0.f;
+  const float zone = std::isfinite(deadZone) ? std::clamp(deadZone, 0.f, 1.f) : 0.f;
+  if (zone >= 1.f) return 0.f;
+  return std::clamp((length - zone) / (1.f - zone), 0.f, 1.f);
 }
 
 void Joystick::LetGo() {
@@ -68,6 +86,7 @@ const FieldTable* Joystick::fields() const {
       .Add("deadZone", &Joystick::deadZone)
       .AddGetter("Horizontal", [](const Joystick& j) { return j.Horizontal(); })
       .AddGetter("Vertical", [](const Joystick& j) { return j.Vertical(); })
+      .AddGetter("Magnitude", [](const Joystick& j) { return j.Magnitude(); })
       .AddGetter("isPressed", [](const Joystick& j) { return j.isPressed(); });
   return &table;
 }

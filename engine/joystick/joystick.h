@@ -10,8 +10,11 @@
 //
 // Input: (finger - base centre) / base half size on the screen, per axis; longer than 1 it is
 // cut to length 1, shorter than deadZone it is zero. Horizontal and Vertical are its parts,
-// each within -1..1. The knob, anchored at the base's centre, is put handleRange times the
-// input's share of the base's half size away from the centre.
+// each within -1..1. Both the base and the dead zone are in the canvas's units, so a drag
+// means the same on every screen. Magnitude() is how far the drag has gone from the dead
+// zone's edge (0) to the base's edge (1). The knob, anchored at the base's centre, is put
+// handleRange times the input's share of the base's half size away from the centre, but never
+// so far that it leaves the base.
 //
 // A game's joystick derives from this class and extends OnPointerDown / OnPointerUp, calling
 // these versions for the stick's own handling (and Start, calling this one, which hides the
@@ -33,6 +36,7 @@ class Joystick : public Behaviour, public PointerHandler {
   float Horizontal() const { return input_.x; }
   float Vertical() const { return input_.y; }
   Vec2 Direction() const { return input_; }
+  float Magnitude() const;
   bool isPressed() const { return pressed_; }
 
   void Start() override;

@@ -173,6 +173,21 @@ INSTANTIATE_TEST_SUITE_P(Timer, CountdownImages,
                            return (centi < 0 ? "Minus" : "At") + std::to_string(std::abs(centi));
                          });
 
+// The small countdown under the clock and the big 3-2-1 are the same count: in no frame of
+// the countdown do they show different numbers.
+TEST_F(MatchClock, TheSmallCountdownReadsAsTheBigImageInEveryFrame) {
+  Hide();
+  StartMatch();
+  int compared = 0;
+  for (int i = 0; i < Frames(4.f) && timer->playTime; ++i) {
+    Step();
+    if (!timer->playTime || Showing().empty()) continue;
+    ASSERT_EQ(countdownText->text, Showing()) << "playtimer " << timer->playtimer;
+    ++compared;
+  }
+  EXPECT_GE(compared, Frames(3.f) - 2);
+}
+
 TEST_F(MatchClock, TheCountdownRunsThreeSecondsBeforeTheClockMoves) {
   Hide();
   StartMatch();
@@ -183,7 +198,7 @@ TEST_F(MatchClock, TheCountdownRunsThreeSecondsBeforeTheClockMoves) {
 
   Step(Frames(1.f));
   EXPECT_EQ(Showing(), "2");
-  EXPECT_EQ(countdownText->text, "2");  // 1.98 s left, rounded
+  EXPECT_EQ(countdownText->text, "2");  // 1.98 s left: the second under way
   Step(Frames(1.f));
   EXPECT_EQ(Showing(), "1");
   EXPECT_EQ(countdownText->text, "1");

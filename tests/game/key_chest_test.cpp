@@ -190,6 +190,19 @@ TEST_F(KeyChestTest, ExtraKeyVideoAddsThreeWithoutLimitAndFailsQuietly) {
   EXPECT_EQ(gm->Key, 5);
 }
 
+// The three keys a video gives are shown at once, in the popup and on the HUD, not only
+// after the next box is opened.
+TEST_F(KeyChestTest, TheThreeKeysOfAVideoShowTheirIconsAtOnce) {
+  HoldKeys(3);
+  for (int i = 0; i < 3; ++i) gm->OpenBox(Box(i));
+  ASSERT_EQ(gm->Key, 0);
+  ASSERT_EQ(PopupIcons(), (std::vector<bool>{false, false, false}));
+  gm->OnExtraKey();
+  ASSERT_EQ(gm->Key, 3);
+  EXPECT_EQ(PopupIcons(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(HudIcons(), (std::vector<bool>{true, true, true}));
+}
+
 // After nine boxes the next three keys give a fresh board; before that the board stays.
 TEST_F(KeyChestTest, NineBoxesOpenedAndThreeKeysResetTheBoard) {
   HoldKeys(3);

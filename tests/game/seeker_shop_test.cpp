@@ -27,6 +27,21 @@ class SeekerShopTest : public EconomySceneTest {
   const NewCharcter::Data& Seeker(int i) { return record().newCharcter.Enemy_New[static_cast<std::size_t>(i)]; }
 };
 
+// The offer does not depend on the order of the taps: after a seeker not yet for sale, the
+// one for sale shows its own buy buttons with no placeholder left on them.
+TEST_F(SeekerShopTest, APlaceholderOfAnEarlierTapIsGoneWhenASeekerForSaleIsTapped) {
+  Boot(60000);
+  for (const int first : {1, 0, 2}) {
+    SCOPED_TRACE("after seeker " + std::to_string(first));
+    shop->SelctPlayer(first);
+    shop->SelctPlayer(2);
+    EXPECT_TRUE(Shown(shop->MoneyButton));
+    EXPECT_TRUE(Shown(shop->AdButton));
+    EXPECT_FALSE(Shown(shop->ObjMoneyBtn4));
+    EXPECT_FALSE(Shown(shop->ObjAdBtn4));
+  }
+}
+
 // What tapping each seeker shows: buy buttons, placeholders, texts, marks.
 TEST_F(SeekerShopTest, TappingShowsTheOfferOfEachSeeker) {
   Boot(60000);

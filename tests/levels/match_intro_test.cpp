@@ -66,7 +66,7 @@ TEST_F(MatchIntro, StartScreenGivesWayToTheHudAndTheMatchRunsAfterOneSecond) {
   Step(1);
   EXPECT_TRUE(gm->GamePlay);
   EXPECT_FALSE(gm->MainCam->activeSelf());
-  EXPECT_TRUE(joystickBackground->activeSelf());
+  EXPECT_FALSE(joystickBackground->activeSelf()) << "no finger is down: the base stays hidden";
   EXPECT_EQ(log.Count("隐藏 MainCam"), 1);
 }
 

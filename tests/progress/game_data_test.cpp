@@ -81,9 +81,9 @@ TEST(ResetValues, FollowTheResetTable) {
   EXPECT_EQ(r.skinData.Item[0], before.skinData.Item[0]);
   EXPECT_EQ(r.newCharcter.Enemy_New[0], before.newCharcter.Enemy_New[0]);
 
-  // Seeker 1 is not for sale, seeker 2 is.
+  // Neither seeker is for sale: each goes on sale once its level (15, 30) is passed.
   EXPECT_EQ(r.newCharcter.Enemy_New[1], (NewCharcter::Data{false, false, 5000, 1}));
-  EXPECT_EQ(r.newCharcter.Enemy_New[2], (NewCharcter::Data{true, false, 50000, 2}));
+  EXPECT_EQ(r.newCharcter.Enemy_New[2], (NewCharcter::Data{false, false, 50000, 2}));
 
   for (std::size_t i = 1; i < r.skinData.Skin.size(); ++i) {
     EXPECT_EQ(r.skinData.Skin[i],

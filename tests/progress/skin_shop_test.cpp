@@ -409,6 +409,50 @@ TEST_F(SkinShopTest, APropVideoGrantsThePropOnceAndHandsTheKindBackToSkins) {
   EXPECT_FALSE(gm->GiveSkinReward(RewardType::Money));
 }
 
+// ---- The tick and the lock hint -----------------------------------------------------------
+
+// Once an item is owned its tick shows in the place of the lock hint, so the hint goes: the
+// two never stand on each other, whichever way the item was bought.
+TEST_F(SkinShopTest, OwningAnItemReplacesItsLockHintWithTheTick) {
+  struct Case {
+    const char* name;
+    bool prop, video;
+    int item;
+  };
+  const Case cases[] = {
+      {"skin_for_coins", false, false, 1},
+      {"skin_for_a_video", false, true, 3},
+      {"prop_for_coins", true, false, 1},
+      {"prop_for_a_video", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    if (c.prop) {
+      shop->OnPropsButtonClick(c.item);
+    } else {
+      shop->OnSkinSelectButtonClick(c.item);
+    }
+    ASSERT_FALSE(shop->LockText->text.empty());
+    if (c.prop && c.video) {
+      shop->OnPropsAdButtonClick();
+      gm->GiveSkinReward(RewardType::Prop);
+    } else if (c.video) {
+      shop->OnAdButtonClick();
+      gm->GiveSkinReward(RewardType::Skin);
+    } else if (c.prop) {
+      shop->OnPropsMonyButtonClick();
+    } else {
+      shop->OnMonyButtonClick();
+    }
+    EXPECT_TRUE((c.prop ? shop->PropsRightImg : shop->SkinRightImg)->activeSelf());
+    EXPECT_EQ(shop->LockText->text, "");
+    world.reset();
+    settings->DeleteAll();
+    std::filesystem::remove(SavePath());  // each case starts from the fixture's record
+  }
+}
+
 // ---- Dressing for a match -----------------------------------------------------------------
 
 TEST_F(SkinShopTest, AHideMatchPutsTheWornSkinAndPropOnASeekMatchTakesThePropsOff) {

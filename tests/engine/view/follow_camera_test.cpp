@@ -317,6 +317,23 @@ TEST_F(Indicator, TheBoundSetsHowCloseToTheEdgeTheArrowGoes) {
   EXPECT_NEAR(indicator.arrowPosition().x, 1000.f, 1e-2f);
 }
 
+// A top bound keeps the arrow below a HUD band at the top of the screen; the other edges keep
+// the screen bound. (Half screen 1000 high: a top bound of 0.45 puts the top edge at y 1450.)
+TEST_F(Indicator, TheTopBoundKeepsTheArrowBelowTheTopBand) {
+  indicator.topBound = 0.45f;
+  PlaceAndTick(Vec3(0.f, 30.f, 10.f));  // straight above
+  EXPECT_NEAR(indicator.arrowPosition().x, 500.f, 1e-2f);
+  EXPECT_NEAR(indicator.arrowPosition().y, 1450.f, 1e-2f);
+  EXPECT_NEAR(indicator.arrowAngle(), 90.f, 1e-3f);
+  PlaceAndTick(Vec3(-10.f, 20.f, 10.f));  // up and to the left: on the top edge, not the side
+  EXPECT_NEAR(indicator.arrowPosition().y, 1450.f, 1e-2f);
+  EXPECT_NEAR(indicator.arrowPosition().x, 275.f, 1e-2f);
+  PlaceAndTick(Vec3(0.f, -30.f, 10.f));  // below: the screen bound as before
+  EXPECT_NEAR(indicator.arrowPosition().y, 100.f, 1e-2f);
+  PlaceAndTick(Vec3(20.f, 0.f, 10.f));
+  EXPECT_NEAR(indicator.arrowPosition().x, 950.f, 1e-2f);
+}
+
 // The arrow is worked out after the follow cameras moved the main camera in the same frame,
 // so it always matches the picture.
 TEST_F(Indicator, UsesTheCameraWhereTheFollowCameraPutItThisFrame) {

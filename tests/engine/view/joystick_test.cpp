@@ -2,6 +2,7 @@
 // dead zone, release, presses that belong to buttons above it, and a game's extension.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -114,7 +115,12 @@ TEST_P(DragCases, DirectionAndMagnitude) {
   EXPECT_EQ(stick.Horizontal(), stick.Direction().x);
   EXPECT_EQ(stick.Vertical(), stick.Direction().y);
   EXPECT_LE(std::hypot(stick.Horizontal(), stick.Vertical()), 1.f + 1e-6f);
-  ExpectVec(Centre(handle), start + c.direction * 100.f);  // the knob stays on the base
+  // The knob follows the drag until its edge meets the base's: 100 - 40 pixels out at most.
+  const float out = std::min(100.f * std::hypot(c.direction.x, c.direction.y), 60.f);
+  const float length = std::hypot(c.direction.x, c.direction.y);
+  ExpectVec(Centre(handle), start + (length > 0.f ? c.direction / length * out : Vec2(0.f)));
+  const UiRect base = *ScreenRect(background), knob = *ScreenRect(handle);
+  EXPECT_LE(std::hypot(knob.center().x - base.center().x, knob.center().y - base.center().y) + 40.f, 100.f + 1e-3f);
   ExpectVec(Centre(background), start);                   // the base does not follow the finger
 }
 
@@ -142,6 +148,32 @@ TEST_F(Stick, DeadZoneAndHandleRange) {
   ExpectVec(stick.Direction(), Vec2(0.f, 1.f));
   ExpectVec(Centre(handle), start + Vec2(0.f, 50.f));
 }
+
+// How far the drag has gone, past the dead zone, towards the base's edge: the share of the
+// full speed a character steered by the stick runs at.
+struct MagnitudeCase {
+  float drag;  // pixels to the right; the base's radius is 100, the dead zone 10 of them
+  float magnitude;
+};
+
+class MagnitudeCases : public Stick, public ::testing::WithParamInterface<MagnitudeCase> {};
+
+TEST_P(MagnitudeCases, RisesFromTheDeadZonesEdgeToTheBasesEdge) {
+  stick.deadZone = 0.1f;
+  const Vec2 start(500.f, 800.f);
+  Down(start);
+  MoveTo(start + Vec2(GetParam().drag, 0.f));
+  EXPECT_NEAR(stick.Magnitude(), GetParam().magnitude, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, MagnitudeCases,
+                         ::testing::Values(MagnitudeCase{0.f, 0.f}, MagnitudeCase{3.f, 0.f}, MagnitudeCase{9.f, 0.f},
+                                           MagnitudeCase{10.f, 0.f}, MagnitudeCase{55.f, 0.5f},
+                                           MagnitudeCase{100.f, 1.f}, MagnitudeCase{-400.f, 1.f}),
+                         [](const auto& info) {
+                           const int px = static_cast<int>(info.param.drag);
+                           return (px < 0 ? "Minus" : "Plus") + std::to_string(std::abs(px));
+                         });
 
 TEST_F(Stick, ReleaseGoesBackToZeroAndHides) {
   Down(Vec2(300.f, 400.f));
