@@ -27,7 +27,13 @@ class ScreenTaker final : public engine::WorldSystem {
  public:
   explicit ScreenTaker(engine::World& world) : world_(world) {}
   engine::ScreenContents* sink = nullptr;
+  double pauseAt = -1.0;  // the app goes to the background and back once this much time in
   void OnEndOfFrame() override {
+    if (pauseAt >= 0.0 && world_.time().unscaledTime() >= pauseAt) {
+      pauseAt = -1.0;
+      world_.ApplicationPause(true);
+      world_.ApplicationPause(false);
+    }
     if (sink) *sink = runner::ReportScreen(world_);
   }
 
@@ -42,7 +48,7 @@ struct Walked {
 };
 
 // Plays the script on the real scene; the screen is the one of its last frame.
-Walked Walk(const std::string& script) {
+Walked Walk(const std::string& script, double pauseAt = -1.0) {
   std::ostringstream out, err;
   Walked walked;
   const runner::GameBinding game = hideseek::GameBinding();
@@ -54,7 +60,9 @@ Walked Walk(const std::string& script) {
   setup.buildScene = [&](engine::World& world) {
     engine::Input::Of(world).SetScreenSize(540, 960);
     game.buildScene(world);
-    world.System<ScreenTaker>().sink = &walked.screen;
+    ScreenTaker& taker = world.System<ScreenTaker>();
+    taker.sink = &walked.screen;
+    taker.pauseAt = pauseAt;
   };
   engine::Log::SetStderrEnabled(false);
   walked.code = runner::RunScenarioText(script, setup);
@@ -96,33 +104,35 @@ const std::string kSeekerShop = kStart + "click StartCanvas/TopBar/SeekerShopBut
 struct Step {
   std::string name;
   std::string script;
-  std::vector<std::string> open;  // the screens that show on it; the others are closed
+  std::vector<std::string> open;  // what must show on it; the screens not named are closed
+  double pauseAt = -1.0;          // when the app is paused and comes back; negative: never
 };
 void PrintTo(const Step& step, std::ostream* os) { *os << step.name; }
 
 std::vector<Step> Steps() {
   std::vector<Step> steps = {
-      {"start", kStart, {}},
+      {"start", kStart, {"StartCanvas"}},
       {"settings", kStart + "click StartCanvas/TopBar/SettingButton\nwait 1\n", {"SettingsCanvas/SettingBg"}},
       {"skin shop skins", kStart + "click StartCanvas/TopBar/SkinShopButton\nwait 1\n", {"SkinCanvas"}},
       {"skin shop props",
        kStart + "click StartCanvas/TopBar/SkinShopButton\nwait 1\nclick SkinCanvas/skinPopup/PropsTab\nwait 0.5\n",
        {"SkinCanvas"}},
-      {"hide HUD", kHideMatch, {}},
-      {"seek HUD", kSeekMatch, {}},
+      {"hide HUD", kHideMatch, {"GameCanvas/Timer"}},
+      {"seek HUD", kSeekMatch, {"GameCanvas/Timer"}},
       {"win screen", kHideWon, {"WinBg", "SkinProgressCanvas"}},
       {"win screen with skin progress", kSeekWon, {"WinBg", "SkinProgressCanvas"}},
-      {"start after a win", kSeekWon + kNext + "wait 4\n", {}},
+      {"start after a win", kSeekWon + kNext + "wait 4\n", {"StartCanvas"}},
       {"unlock screen", kSeekWon + kNext + "wait 4\n" + kSeekAgain + kNext + "wait 4\n" + kSeekAgain + kNext + "wait 6.5\n",
        {"UnlockCanvas"}},
+      {"pause", kHideMatch + "wait 1\n", {"ResumeCanvas/Veil"}, 9.0},
       {"bonus HUD",
        "seed 7\nsetting set LevelNo 5\nsetting set MainLevel 5\nwait 6\nclick StartCanvas/SelectButton/HideButton\n"
        "wait 8\n",
-       {}},
+       {"GameCanvas/Timer"}},
       {"boss HUD",
        "seed 5\nsetting set LevelNo 10\nsetting set MainLevel 10\nwait 6\nclick StartCanvas/SelectButton/SeekButton\n"
        "wait 0.6\nclick TipCanvas/LevelTipPane2/Box/BtnClose\nwait 4\n",
-       {}},
+       {"GameCanvas/Timer"}},
       {"game over",
        "seed 3\nwait 6\nclick StartCanvas/SelectButton/HideButton\nwait 2.05\npointer down 0.5 0.3\n"
        "pointer move 0.47 0.55\nwait 10\npointer up\nwait 1.5\n",
@@ -203,9 +213,12 @@ class ScreenWalk : public ::testing::TestWithParam<Step> {};
 
 TEST_P(ScreenWalk, ShowsOnlyTheKnownFaults) {
   const Step& step = GetParam();
-  Walked w = Walk(step.script);
+  Walked w = Walk(step.script, step.pauseAt);
   ASSERT_EQ(w.code, runner::kPassed) << w.err;
-  ASSERT_FALSE(w.screen.elements.empty());
+  for (const std::string& root : step.open)
+    EXPECT_TRUE(std::any_of(w.screen.elements.begin(), w.screen.elements.end(),
+                            [&](const engine::ScreenElement& e) { return engine::PathUnder(e.path, root); }))
+        << root << " is not drawn: the walk did not reach the screen";
   engine::ScreenCheckRules rules;
   rules.closed = ClosedBut(step.open);
   const std::vector<std::string> faults = engine::CheckScreen(w.screen, rules);
