@@ -54,5 +54,5 @@ set_source_files_properties(${HIDESEEK_BAKED_DIR}/font_atlas.cpp PROPERTIES
   OBJECT_DEPENDS ${HIDESEEK_BAKED_DIR}/font_atlas.bin)
 set_source_files_properties(${HIDESEEK_BAKED_DIR}/sounds.cpp PROPERTIES
   OBJECT_DEPENDS ${HIDESEEK_BAKED_DIR}/sounds.bin)
-target_sources(engine_render PRIVATE ${HIDESEEK_BAKED_DIR}/font_atlas.cpp)
+target_sources(engine_font PRIVATE ${HIDESEEK_BAKED_DIR}/font_atlas.cpp)
 target_sources(engine_platform PRIVATE ${HIDESEEK_BAKED_DIR}/sounds.cpp)

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/runner/screen_report.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -263,6 +264,8 @@ class Session {
     extras.paused = paused_;
     if (options_.stats && !statsLine_.empty()) extras.stats = statsLine_;
     renderer_.Render(world, extras, viewport_.width, viewport_.height, delta);
+    // The report of the last frame, taken while its world is still there.
+    if (!options_.textsPath.empty()) lastScreen_ = runner::ReportScreen(world);
     if (frameStart >= 0.0) {
       const double now = Window::Now();
       clock_.Add((now - frameStart) * 1000.0);
@@ -303,15 +306,8 @@ class Session {
   }
 
   bool WriteTexts(int w, int h) {
-    nlohmann::ordered_json doc;
+    nlohmann::ordered_json doc = runner::ScreenReportJson(lastScreen_);
     doc["screen"] = {w, h};
-    doc["texts"] = nlohmann::ordered_json::array();
-    for (const engine::render::DrawnText& t : renderer_.lastUi().texts)
-      doc["texts"].push_back({{"path", t.path},
-                              {"text", t.text},
-                              {"rect", {t.rect.min.x, t.rect.min.y, t.rect.max.x, t.rect.max.y}},
-                              {"fontPixels", t.fontPixels},
-                              {"color", {t.color.r, t.color.g, t.color.b, t.color.a}}});
     if (!engine::WriteFileAtomic(options_.textsPath, doc.dump(1) + "\n")) {
       err_ << "hideseek: cannot write '" << options_.textsPath << "'\n";
       return false;
@@ -334,6 +330,7 @@ class Session {
   double lastFrameEnd_ = 0.0;
   FrameClock clock_;
   std::string statsLine_;
+  engine::ScreenContents lastScreen_;
   double firstFrameMs_ = -1.0;
   double secondStart_ = kProcessStart;
   int framesInSecond_ = 0;

@@ -13,7 +13,8 @@
 // - --frames N runs exactly N frames on the fixed step 1/fps and exits; --screenshot FILE
 //   then writes the last frame as a PNG (without --frames: after one frame). A screenshot run
 //   opens no visible window and plays no sound. --texts FILE also writes the texts on screen
-//   with their rects (pixels from the bottom-left) as JSON.
+//   with their rects and the boxes their glyphs cover, and each drawn button and image with
+//   its rect (pixels from the bottom-left), as JSON (apps/runner/screen_report.h).
 // - --script FILE plays the scenario in the window on the fixed step, at real speed when the
 //   window is shown (as fast as it goes for a screenshot), takes the screenshot when the
 //   script ends and exits with the script's code. The player's own input is not used then.
