@@ -163,43 +163,10 @@ struct Known {
   std::vector<std::string> faults;
 };
 
-const std::string kSkinBar = "SkinProgressCanvas/SkinMainObject/Skin_1";
-const std::string kSeekerPanel = "SeekerShopCanvas/SeekerShop/NewENemyPanel";
-
 const std::vector<Known> kKnown = {
-    {"key popup buttons overlap",
-     {"key popup"},
-     {"button covered: KeyPopUp/KeyPopUpScreen/OpenChestButton under KeyPopUp/KeyPopUpScreen/CloseButton"}},
     {"the chest panel lets the key popup show through",
      {"chest"},
      {"closed screen drawn: KeyPopUp/KeyPopUpBg (under KeyPopUp/KeyPopUpBg)"}},
-    {"the skin-progress bar never goes away",
-     {"start after a win", "unlock screen", "key popup", "chest"},
-     {"closed screen drawn: " + kSkinBar + "/Icon (under SkinProgressCanvas)",
-      "closed screen drawn: " + kSkinBar + "/Back (under SkinProgressCanvas)",
-      "closed screen drawn: " + kSkinBar + "/FillImg (under SkinProgressCanvas)",
-      "closed screen drawn: " + kSkinBar + "/Label \"新皮肤进度\" (under SkinProgressCanvas)"}},
-    {"the skin-progress bar stays over 视频躲藏 / 随机角色",
-     {"start after a win"},
-     {"glyphs overlap: StartCanvas/SelectButton/RandomButton/Text \"随机角色\" and " + kSkinBar +
-          "/Label \"新皮肤进度\"",
-      "button covered: StartCanvas/SelectButton/HideVideoButton under " + kSkinBar + "/Icon",
-      "button covered: StartCanvas/SelectButton/RandomButton under " + kSkinBar + "/Back"}},
-    {"seeker shop placeholders stay on top of its buy and video buttons",
-     {"seeker shop 1 2 3", "seeker shop 2 3"},
-     {"glyphs overlap: " + kSeekerPanel + "/MoneyButton/MoneyText \"50000\" and " + kSeekerPanel +
-          "/ObjMoneyBtn4/Money_character \"30000\"",
-      "glyphs overlap: " + kSeekerPanel + "/MoneyButton/Icon \"金币\" and " + kSeekerPanel + "/ObjMoneyBtn4/Icon \"金币\"",
-      "glyphs overlap: " + kSeekerPanel + "/AdButton/AdText \"2\" and " + kSeekerPanel + "/ObjAdBtn4/Ad_character \"2\"",
-      "glyphs overlap: " + kSeekerPanel + "/AdButton/Icon \"▶\" and " + kSeekerPanel + "/ObjAdBtn4/Icon \"▶\"",
-      "button covered: " + kSeekerPanel + "/MoneyButton under " + kSeekerPanel + "/ObjMoneyBtn4",
-      "button covered: " + kSeekerPanel + "/AdButton under " + kSeekerPanel + "/ObjAdBtn4"}},
-    {"the skin shop's selection frame reaches over the skins tab",
-     {"skin shop skins"},
-     {"button covered: SkinCanvas/skinPopup/SkinTab under SkinCanvas/skinPopup/SkinPanel/Skin_0/Select"}},
-    {"the skin shop's selection frame reaches over the skins tab",
-     {"skin shop props"},
-     {"button covered: SkinCanvas/skinPopup/SkinTab under SkinCanvas/skinPopup/PropsPanel/Prop_0/Select"}},
 };
 
 std::set<std::string> KnownFaults(const std::string& step) {
