@@ -11,6 +11,7 @@
 #include "engine/physics/physics.h"
 #include "engine/random/random.h"
 #include "game/game_manager.h"
+#include "levels/difficulty_ramp.h"
 #include "levels/level_set.h"
 
 namespace {
@@ -114,8 +115,10 @@ void AiMovement::ChooseDestination() {
 void AiMovement::TakeRandomPoint() {
   if (!playerTarget) return;
   engine::Random& random = world().random();
-  const int x = random.Range(minX, maxX);
-  const int z = random.Range(minZ, maxZ);
+  int x = random.Range(minX, maxX);
+  int z = random.Range(minZ, maxZ);
+  // In the match's opening a hider does not run to the player's spawn with the seeker after it.
+  DifficultyRamp::KeepOffSpawn(timer.get(), minX, maxX, minZ, maxZ, x, z);
   playerTarget->transform().setPosition(engine::Vec3(float(x), 0.f, float(z)));
   Target = playerTarget;
 }

@@ -19,6 +19,7 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
 #include "game/game_manager.h"
+#include "levels/difficulty_ramp.h"
 #include "levels/level_set.h"
 
 namespace {
@@ -160,11 +161,14 @@ void Seeker::Search() {
 }
 
 // The patrol step: a random whole-number point inside the level's bounds, x drawn before z.
+// In the opening of the match (the difficulty ramp's band of the level) a point near the
+// player's start point is mirrored to the far side.
 void Seeker::EnemyMovement() {
   if (!moveTarget && EnemyTarget) {
     engine::Random& random = world().random();
-    const int x = random.Range(minX, maxX);
-    const int z = random.Range(minZ, maxZ);
+    int x = random.Range(minX, maxX);
+    int z = random.Range(minZ, maxZ);
+    DifficultyRamp::KeepOffSpawn(timer.get(), minX, maxX, minZ, maxZ, x, z);
     EnemyTarget->transform().setPosition(engine::Vec3(float(x), 0.f, float(z)));
     moveTarget = EnemyTarget;
   }
@@ -214,6 +218,9 @@ void Seeker::Agent() {
 
 void Seeker::AgentAi() {
   gameObject().setTag("Enemy");
+  // A patrol point left from the last match was drawn for that match's clock: the new match
+  // draws its own, so that its opening keeps off the player's spawn (levels/difficulty_ramp.h).
+  moveTarget = nullptr;
   if (agent) {
     agent->autoTraverseOffMeshLink = true;
     agent->autoRepath = true;

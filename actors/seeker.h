@@ -7,7 +7,8 @@
 // Per frame, while the match clock runs (timer.gametime and not timer.playTime):
 //   AI-driven:    off-screen indicator on while the seeker is off screen; chase the nearest
 //                 hider found within `radius` whose agent speed is not 0, drop it past 20
-//                 units, otherwise patrol random points inside the level's bounds.
+//                 units, otherwise patrol random points inside the level's bounds (in the
+//                 match's opening, away from the player's spawn: levels/difficulty_ramp.h).
 //   user-steered: indicator off; steer like the hider (drag heading, 740 deg/s turn); gravity.
 // Where the pointer went down is taken in every frame, the 3-2-1 included, so a finger held
 // from the countdown into the clock steers from its own touch.

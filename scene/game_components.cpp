@@ -25,6 +25,7 @@
 #include "engine/camera/camera.h"
 #include "game/game_manager.h"
 #include "game/resume_countdown.h"
+#include "levels/difficulty_ramp.h"
 #include "levels/hide_and_seek_select.h"
 #include "levels/level_manager.h"
 #include "levels/level_set.h"
@@ -213,6 +214,13 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<LevelTaskManager>().Special("Task", [](engine::Component& c, const json& v, FieldContext& ctx) {
     if (!v.is_object()) return ctx.Error("wants {\"Task_Mange\": [{\"Coin_Collect\": n, \"Save_Player_Count\": n}, ...]}");
     if (!static_cast<LevelTaskManager&>(c).SetTaskJson(v.dump())) return ctx.Error("the task table does not read");
+    return true;
+  });
+  // The difficulty ramp's bands as a JSON record in the scene file rather than as text.
+  registry.Register<DifficultyRamp>().Special("Bands", [](engine::Component& c, const json& v, FieldContext& ctx) {
+    if (!v.is_array()) return ctx.Error("wants [{\"FromLevel\": n, \"OpeningSeconds\": s, \"SpawnClearance\": u}, ...]");
+    const json record = {{"Bands", v}};
+    if (!static_cast<DifficultyRamp&>(c).SetRampJson(record.dump())) return ctx.Error("the bands do not read");
     return true;
   });
   // The start screen's role buttons.
