@@ -61,6 +61,7 @@ const std::string kHideLoss =
     "click StartCanvas/SelectButton/HideButton\n"
     "wait 2.05\n"
     "pointer down 0.5 0.3\n"
+    "wait 0.05\n"  // the finger is down a frame before it drags
     "pointer move 0.47 0.55\n"
     "wait 10\n"
     "pointer up\n"

@@ -135,7 +135,7 @@ std::vector<Step> Steps() {
        {"GameCanvas/Timer"}},
       {"game over",
        "seed 3\nwait 6\nclick StartCanvas/SelectButton/HideButton\nwait 2.05\npointer down 0.5 0.3\n"
-       "pointer move 0.47 0.55\nwait 10\npointer up\nwait 1.5\n",
+       "wait 0.05\npointer move 0.47 0.55\nwait 10\npointer up\nwait 1.5\n",
        {"OverBg"}},
       {"key popup", kSeekWonWithKeys, {"KeyPopUp/KeyPopUpBg"}},
       {"chest", kSeekWonWithKeys + "click KeyPopUp/KeyPopUpScreen/OpenChestButton\nwait 1\n",
