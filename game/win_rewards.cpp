@@ -2,12 +2,14 @@
 // the multiplier video with its coin flight and count-up, the balance refresh after shop
 // purchases, and the dispatcher that grants the pending reward kind after a completed video.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/core/saturating.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/ui/ui.h"
 #include "game/game_manager.h"
 #include "game/object_ops.h"
 #include "game/settings_store.h"
@@ -30,12 +32,27 @@ struct Zone {
 constexpr Zone kZones[] = {{310.f, 400.f, 4}, {90.f, 265.f, 3}, {-160.f, 40.f, 2}, {-400.f, -215.f, 1}};
 
 constexpr float kNeedleEnd = 400.f;
+constexpr float kCoinFlightSeconds = 0.5f;
+constexpr float kCoinStaggerSeconds = 0.1f;
 constexpr float kSweepSeconds = 0.6f;
 
 // Rewards of 400 or more count up in twentieths, smaller ones in tenths; a reward under ten
 // coins would make a step of 0 and counts up one coin at a time.
 std::int32_t CountUpStep(std::int32_t coin) {
   return std::max<std::int32_t>(1, coin >= 400 ? coin / 20 : coin / 10);
+}
+
+// Where a flying coin lands, in world units: the coin and the balance icon sit under
+// different anchors, so their world positions do not share a frame. On a canvas the target
+// is the world position that puts the coin's pivot on the icon's centre on screen; off a
+// canvas the icon's own world position.
+engine::Vec3 CoinLanding(const engine::GameObject& coin, const engine::GameObject& target) {
+  const std::optional<engine::UiRect> icon = engine::ScreenRect(target);
+  if (!icon) return target.transform().position();
+  const std::optional<engine::Vec2> local = engine::AnchoredPositionAt(coin, icon->center());
+  const engine::Transform* parent = coin.transform().parent();
+  if (!local || !parent) return target.transform().position();
+  return parent->TransformPoint(engine::Vec3(local->x, local->y, coin.transform().localPosition().z));
 }
 
 }  // namespace
@@ -100,9 +117,10 @@ engine::Routine GameManagerH::RewardCoin_Move() {
   StartCoroutine(ShowRewardCoin(rewardMoneyAmount));
   for (const ObjectRef& coin : Coin_For_Move_RewardVideo) {
     if (coin && LastPoint)
-      engine::TweenPosition(coin->transform(), LastPoint->transform().position(), 0.5f).SetEase(engine::Ease::Linear);
+      engine::TweenPosition(coin->transform(), CoinLanding(*coin, *LastPoint), kCoinFlightSeconds)
+          .SetEase(engine::Ease::Linear);
     if (CoinMoveParti) CoinMoveParti->Play();
-    co_yield engine::Wait(0.1f);
+    co_yield engine::Wait(kCoinStaggerSeconds);
   }
   co_yield engine::Wait(0.5f);
   for (std::size_t j = 0; j < Coin_For_Move_RewardVideo.size(); ++j) {
@@ -118,7 +136,12 @@ engine::Routine GameManagerH::RewardCoin_Move() {
 // The match's coins are already in the balance, so the reward as a whole adds wincoin times
 // the multiplier. Whole steps are added until the remainder is used up: 255 is credited as 11
 // steps of 25, 275. The balance stops at the ends of the int32 range.
+// The balance moves only when the first flying coin lands, and the steps are spread over the
+// landings of the others, so the count-up follows the coins instead of running ahead of them.
 engine::Routine GameManagerH::ShowRewardCoin(std::int32_t coin) {
+  const std::size_t coins = Coin_For_Move_RewardVideo.size();
+  const float landings = coins > 1 ? kCoinStaggerSeconds * static_cast<float>(coins - 1) : 0.f;
+  if (coins > 0) co_yield engine::Wait(kCoinFlightSeconds);
   engine::StoredSettings& settings = SettingsOf(world());
   if (gameData) {
     std::int32_t& money = gameData->record.Money;
@@ -135,13 +158,23 @@ engine::Routine GameManagerH::ShowRewardCoin(std::int32_t coin) {
     co_return;
   }
   M = CountUpStep(coin);
-  for (std::int32_t left = coin; left > 0; left -= M) {
-    if (gameData) {
-      std::int32_t& money = gameData->record.Money;
-      Mirror(settings, StoredKeys::Coin, money, engine::SaturatingAdd(money, M));
+  const std::int32_t steps = coin > 0 ? coin / M + (coin % M != 0 ? 1 : 0) : 0;
+  const float stepSeconds = steps > 1 ? landings / static_cast<float>(steps - 1) : 0.f;
+  // Step k is due stepSeconds * k after the first landing; a frame credits every step due.
+  float elapsed = 0.f;
+  std::int32_t done = 0;
+  for (std::int32_t left = coin; left > 0;) {
+    while (left > 0 && static_cast<float>(done) * stepSeconds <= elapsed) {
+      if (gameData) {
+        std::int32_t& money = gameData->record.Money;
+        Mirror(settings, StoredKeys::Coin, money, engine::SaturatingAdd(money, M));
+      }
+      left -= M;
+      ++done;
     }
     WriteBalance();
     co_yield engine::NextFrame{};
+    elapsed += world().time().deltaTime();
   }
   if (SaveAndLoad::instance) SaveAndLoad::instance->SaveData();
 }

@@ -143,8 +143,14 @@ void SkinManager::Start() {
   FitIndices();
 }
 
+// The preview model is a character standing in the world: it is the shop's only while the
+// shop is open, so however the shop closes (its close button, a match that starts) it is
+// taken away with it and never stays behind in the arena.
 void SkinManager::Update() {
-  if (!isSkin) return;
+  if (!isSkin) {
+    if (SkinPlayer && SkinPlayer->activeSelf()) SkinPlayer->SetActive(false);
+    return;
+  }
   if (Time_t <= 0.f) {
     if (SkinPlayer)
       if (auto* animator = SkinPlayer->GetComponent<engine::Animator>()) animator->SetTrigger("ClothChange");

@@ -346,6 +346,19 @@ class Builder {
       batch_.Add(star);
       return;
     }
+    if (icon == "cross") {  // a catch mark: a round badge with a white cross
+      const Color red = natural ? Color{0.91f, 0.3f, 0.24f, a} : color;
+      UiQuad badge = quad(c, Vec2(s * 0.5f), UiShape::Ellipse, red);
+      badge.gradient = 0.16f;
+      batch_.Add(badge);
+      for (float turn : {45.f, -45.f}) {
+        UiQuad bar = quad(c, Vec2(s * 0.07f, s * 0.27f), UiShape::Box, Color{1.f, 1.f, 1.f, a});
+        bar.radius = s * 0.07f;
+        bar.transform = Affine2::RotationAbout(c, turn).Then(t);
+        batch_.Add(bar);
+      }
+      return;
+    }
     batch_.Add(quad(c, Vec2(s * 0.45f), UiShape::Triangle, color));  // arrow
   }
 
@@ -495,8 +508,9 @@ ImageLook LookOf(const GameObject& object, const UiRect& rect, float canvasScale
   if (shape.empty()) {
     if (Has(name, "circle") || Has(name, "dot")) shape = "circle";
     if (squareish) {
-      for (std::string_view icon : {"coin", "key", "star", "arrow"})
+      for (std::string_view icon : {"coin", "key", "star", "arrow", "cross"})
         if (Has(name, icon)) shape = icon;
+      if (Has(name, "crose")) shape = "cross";
       if (Has(name, "setting") || Has(name, "gear")) shape = "gear";
     }
   }
@@ -507,7 +521,9 @@ ImageLook LookOf(const GameObject& object, const UiRect& rect, float canvasScale
   if (shape == "rect" || shape == "square") look.radius = 0.f;
   else if (shape == "circle" || shape == "ellipse") look.shape = UiShape::Ellipse;
   else if (shape == "ring") look.shape = UiShape::Ring;
-  else if (shape == "coin" || shape == "key" || shape == "gear" || shape == "star" || shape == "arrow") look.icon = shape;
+  else if (shape == "coin" || shape == "key" || shape == "gear" || shape == "star" || shape == "arrow" ||
+           shape == "cross")
+    look.icon = shape;
   else if (shape == "triangle") look.shape = UiShape::Triangle;
 
   if (fill == "vertical" || fill == "1") look.fillMethod = UiFill::Vertical;

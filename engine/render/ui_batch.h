@@ -14,7 +14,8 @@
 //   covers its whole canvas, a pill when it is a thin bar). Its shape and fill method come
 //   from the optional fields "shape" and "fillMethod" when the UI module has them, else from
 //   its name: "circle"/"dot" is an ellipse, and a small square-ish element named
-//   for a coin, key, gear/setting, star or arrow is drawn as that icon; a "glow" or "shine"
+//   for a coin, key, gear/setting, star, arrow or cross ("crose" too: a round catch mark) is
+//   drawn as that icon; a "glow" or "shine"
 //   fades out softly at its edges. A fill amount below 1 cuts the box from the left (an
 //   ellipse: clockwise from the top).
 // - Button: its image gets a darker lip below it; while the pointer holds it down over it the

@@ -60,7 +60,8 @@ const FieldTable* Image::fields() const {
   static const FieldTable table = FieldTable::Of<Image>()
       .AddGetter("fillAmount", [](const Image& i) { return i.fillAmount(); })
       .AddGetter("alpha", [](const Image& i) { return i.color.a; })
-      .Add("raycastTarget", &Image::raycastTarget);
+      .Add("raycastTarget", &Image::raycastTarget)
+      .Add("shape", &Image::shape);
   return &table;
 }
 

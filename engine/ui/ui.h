@@ -95,6 +95,9 @@ class Image : public Component {
  public:
   Color color;
   bool raycastTarget = true;  // takes presses (see Hit testing)
+  // How the renderer draws it ("circle", "ring", "rect", an icon name...); empty: from its
+  // name and size.
+  std::string shape;
 
   float fillAmount() const { return fillAmount_; }
   void setFillAmount(float amount);

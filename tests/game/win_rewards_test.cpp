@@ -157,7 +157,9 @@ TEST_F(WinRewardsTest, BonusLevelCreditsTheRewardInOneStep) {
   gm->wincoin = 10;
   record().Money = 500;
   gm->StartCoroutine(gm->ShowRewardCoin(255));
-  Step(1);
+  StepSeconds(0.45f);  // the first coin is still on its way to the balance
+  EXPECT_EQ(record().Money, 500);
+  StepSeconds(0.1f);
   EXPECT_EQ(record().Money, 745);
   Step(2);
   EXPECT_EQ(Saved().Money, 745);
@@ -181,10 +183,10 @@ TEST_F(WinRewardsTest, MultiplierVideoStopsTheMeterFliesTheCoinsAndMovesOn) {
   StepSeconds(1.05f);
   EXPECT_TRUE(Shown(gm->Coin_For_Move_RewardVideo[0]));
   EXPECT_TRUE(Shown(gm->Coin_For_Move_RewardVideo[1]));
-  StepSeconds(1.0f);  // flying; the count-up runs
+  StepSeconds(1.1f);  // both coins have landed, and the count-up with them
   EXPECT_EQ(record().Money, 220 - 20 + 100);
   EXPECT_EQ(log.Count("NextButton"), 0);
-  StepSeconds(0.7f);  // 2.5 + 0.1 x 2 s after the video
+  StepSeconds(0.6f);  // 2.5 + 0.1 x 2 s after the video
   EXPECT_FALSE(Shown(gm->Coin_For_Move_RewardVideo[0]));
   EXPECT_EQ(gm->Coin_For_Move_RewardVideo[1]->transform().position(), engine::Vec3(1.f, 1.f, 0.f));
   EXPECT_EQ(log.Count("NextButton"), 1);

@@ -174,6 +174,21 @@ class SkinShopTest : public testing::Test {
   GameManagerH* gm = nullptr;
 };
 
+// ---- The preview model ---------------------------------------------------------------------
+
+// The preview model shows with the shop and goes with it, and does not come back on its own.
+TEST_F(SkinShopTest, ThePreviewModelGoesWithTheShop) {
+  Build();
+  gm->OnSkinButtonClick();
+  world->Tick(kStep);
+  EXPECT_TRUE(preview->gameObject().activeSelf());
+  gm->OnSkinCloseButton();
+  world->Tick(kStep);
+  EXPECT_FALSE(preview->gameObject().activeSelf());
+  for (int i = 0; i < 30; ++i) world->Tick(kStep);
+  EXPECT_FALSE(preview->gameObject().activeSelf());
+}
+
 // ---- Tapping: what the page shows for each state of an item --------------------------------
 
 TEST_F(SkinShopTest, TappingASkinShowsItsState) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include <glm/geometric.hpp>
+
 #include "engine/camera/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -303,7 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"SettingButton", {60, 60}, UiShape::Box, "gear", -1.f},
                       LookCase{"StarIcon", {50, 50}, UiShape::Box, "star", -1.f},
                       LookCase{"Dot", {30, 30}, UiShape::Ellipse, "", -1.f},
-                      LookCase{"CircleFrame", {80, 80}, UiShape::Ellipse, "", -1.f}),
+                      LookCase{"CircleFrame", {80, 80}, UiShape::Ellipse, "", -1.f},
+                      // The catch marks, under the game's own spelling too.
+                      LookCase{"Crose", {40, 40}, UiShape::Box, "cross", -1.f},
+                      LookCase{"CrossMark", {40, 40}, UiShape::Box, "cross", -1.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Ui, IconsAreDrawnAsShapes) {
@@ -313,6 +318,33 @@ TEST_F(Ui, IconsAreDrawnAsShapes) {
   ASSERT_GE(q.size(), 3u);
   EXPECT_EQ(q[0].shape, UiShape::Ellipse);
   EXPECT_EQ(q[0].b < 100, true);  // golden, not the white the image is tinted
+}
+
+// A catch mark is a round badge: nothing of it reaches the corners of its square.
+TEST_F(Ui, ACatchMarkIsRound) {
+  GameObject& c = Canvas();
+  Paint(Element(c, "Crose", Vec2(80.f)), {0.9f, 0.3f, 0.24f, 0.87f});
+  const auto q = Build();
+  ASSERT_GE(q.size(), 3u);
+  EXPECT_EQ(q[0].shape, UiShape::Ellipse);
+  const Vec2 centre = 0.5f * (q[0].min + q[0].max);
+  const float radius = 0.5f * (q[0].max.x - q[0].min.x);
+  for (std::size_t i = 1; i < q.size(); ++i)
+    for (Vec2 corner : {q[i].min, q[i].max, Vec2(q[i].min.x, q[i].max.y), Vec2(q[i].max.x, q[i].min.y)})
+      EXPECT_LT(glm::length(corner - centre), radius) << "part " << i << " leaves the badge";
+}
+
+// The image's own shape wins over what its name and size would give: the unlock screen's
+// sunburst is a disc behind its rays, not a square that turns with them.
+TEST_F(Ui, AnImagesShapeFieldWinsOverItsName) {
+  GameObject& c = Canvas();
+  GameObject& sun = Element(c, "RotateObject", Vec2(900.f));
+  Paint(sun, {1.f, 0.96f, 0.63f, 0.25f}).shape = "circle";
+  const ImageLook look = LookOf(sun, *ScreenRect(sun), 0.5f, screen);
+  EXPECT_EQ(look.shape, UiShape::Ellipse);
+  const auto q = Build();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].shape, UiShape::Ellipse);
 }
 
 TEST_F(Ui, AnOffScreenTargetGetsAnArrowUnderTheScreens) {
