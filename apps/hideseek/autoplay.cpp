@@ -23,6 +23,7 @@
 #include "actors/teleport.h"
 #include "actors/timer.h"
 #include "apps/hideseek/autoplay_human.h"
+#include "apps/hideseek/bot_geometry.h"
 #include "apps/runner/ui_press.h"
 #include "engine/core/fields.h"
 #include "engine/core/world.h"
@@ -95,25 +96,10 @@ constexpr float kPickupReach = 0.4f;        // a pickup still there this close c
 // Seeker.
 constexpr float kDirectChase = 6.f;         // a hider this close in plain sight is run at straight
 
-float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-// The distance on the ground plane from p to the segment a-b.
-float SegmentDistance(Vec3 p, Vec3 a, Vec3 b) {
-  Vec2 ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
-  float len2 = glm::dot(ab, ab);
-  float t = len2 > 0.f ? std::clamp(glm::dot(ap, ab) / len2, 0.f, 1.f) : 0.f;
-  return glm::length(ap - ab * t);
-}
-
-// Degrees between the ground-plane parts of two directions.
-float FlatAngle(Vec3 a, Vec3 b) {
-  Vec2 u(a.x, a.z), v(b.x, b.z);
-  float lu = glm::length(u), lv = glm::length(v);
-  if (!(lu > 1e-6f && lv > 1e-6f)) return 0.f;
-  return glm::degrees(std::acos(std::clamp(glm::dot(u, v) / (lu * lv), -1.f, 1.f)));
-}
-
-bool Live(const engine::GameObject* object) { return object && object->activeInHierarchy() && !object->isDestroying(); }
+using bot::Flat;
+using bot::FlatAngle;
+using bot::Live;
+using bot::SegmentDistance;
 
 std::string Seconds(double s) {
   char buf[32];

@@ -10,6 +10,7 @@
 #include "actors/field_of_view.h"
 #include "actors/player.h"
 #include "actors/seeker.h"
+#include "apps/hideseek/bot_geometry.h"
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -48,23 +49,10 @@ constexpr int kCoverDirections = 8;
 constexpr int kHidingCover = 2;            // directions with cover that make a spot a hiding place
 constexpr float kBodyHeight = 0.6f;        // where rays look at a character
 
-float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-float SegmentDistance(Vec3 p, Vec3 a, Vec3 b) {
-  Vec2 ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
-  float len2 = glm::dot(ab, ab);
-  float t = len2 > 0.f ? std::clamp(glm::dot(ap, ab) / len2, 0.f, 1.f) : 0.f;
-  return glm::length(ap - ab * t);
-}
-
-float FlatAngle(Vec3 a, Vec3 b) {
-  Vec2 u(a.x, a.z), v(b.x, b.z);
-  float lu = glm::length(u), lv = glm::length(v);
-  if (!(lu > 1e-6f && lv > 1e-6f)) return 0.f;
-  return glm::degrees(std::acos(std::clamp(glm::dot(u, v) / (lu * lv), -1.f, 1.f)));
-}
-
-bool Live(const engine::GameObject* object) { return object && object->activeInHierarchy() && !object->isDestroying(); }
+using bot::Flat;
+using bot::FlatAngle;
+using bot::Live;
+using bot::SegmentDistance;
 
 }  // namespace
 
