@@ -101,12 +101,7 @@ class Builder {
   }
 
   void Canvases() {
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : world_.FindObjectsOfType<Canvas>())
-      if (c->isActiveAndEnabled() && !c->isDestroying() && RootCanvas(c->gameObject()) == c) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : canvases) {
+    for (Canvas* c : CanvasesInDrawOrder(world_)) {
       const Vec2 ref = c->referenceResolution;
       const bool usable = std::isfinite(ref.x) && std::isfinite(ref.y) && ref.x > 0.f && ref.y > 0.f;
       const CanvasFit fit = FitCanvas(usable ? ref : screen_, screen_);

@@ -177,6 +177,15 @@ std::vector<std::size_t> ScenePlace(const World& world, const GameObject& object
   return place;
 }
 
+std::vector<Canvas*> CanvasesInDrawOrder(World& world) {
+  std::vector<Canvas*> canvases;
+  for (Canvas* c : world.FindObjectsOfType<Canvas>())
+    if (c->isActiveAndEnabled() && !c->isDestroying() && RootCanvas(c->gameObject()) == c) canvases.push_back(c);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return canvases;
+}
+
 std::vector<Canvas*> CanvasesTopFirst(World& world) {
   std::vector<std::pair<std::vector<std::size_t>, Canvas*>> found;
   if (const UiPointer* pointer = world.FindSystem<UiPointer>())

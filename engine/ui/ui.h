@@ -204,6 +204,9 @@ CanvasFit FitCanvas(Vec2 reference, Vec2 screen);
 Vec2 ScreenSize(World& world);
 // The outermost canvas on the object or above it; null when the object is not UI.
 Canvas* RootCanvas(const GameObject& object);
+// The active root canvases in the order they are drawn: by sorting order, and within one
+// order by creation (the renderer and the screen check walk them alike).
+std::vector<Canvas*> CanvasesInDrawOrder(World& world);
 // The element's rect on the screen now; nothing when it is not under a canvas.
 std::optional<UiRect> ScreenRect(const GameObject& element);
 // The anchored position that puts the element's pivot on the screen point; nothing when the
