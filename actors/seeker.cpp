@@ -90,6 +90,10 @@ void Seeker::Update() {
       velocity.y += gravity * dt;
       if (characterController) characterController->Move(velocity * dt);
     }
+  } else if (!(timer && timer->gametime) && indicator && indicator->enabled()) {
+    // The match is over: its arrow would otherwise stay over the win or game-over screen
+    // until the next reset switches it off.
+    indicator->setEnabled(false);
   }
 
   if (!trigger) return;

@@ -415,6 +415,24 @@ TEST_F(SeekerWorld, TheIndicatorIsOnExactlyWhileTheAiSeekerIsOffScreen) {
   EXPECT_FALSE(indicator().enabled());
 }
 
+// The arrow belongs to the match: once the clock has stopped it would point over the win or
+// game-over screen until the next reset.
+TEST_F(SeekerWorld, TheIndicatorGoesWhenTheClockStops) {
+  AiDriven();
+  RunClock();
+  LookUp();
+  Step();
+  ASSERT_TRUE(indicator().enabled());
+
+  Countdown();  // the 3-2-1 leaves it as it is
+  Step();
+  EXPECT_TRUE(indicator().enabled());
+
+  StopClock();
+  Step();
+  EXPECT_FALSE(indicator().enabled());
+}
+
 TEST_F(SeekerWorld, TheUserSteeredSeekerHasNoIndicatorAndTheResetSwitchesItOffAndIdles) {
   AiDriven();
   RunClock();
