@@ -147,7 +147,7 @@ class PlayerWorld : public testing::Test {
     return ps;
   }
 
-  // Role selection's part for the hide role and for the seek role (Part of the match set-up).
+  // Role selection's part for the hide role and for the seek role (a step of the match set-up).
   void Hide() {
     player->player_state = SelctPlayer::PLAYER;
     player->Agent();
