@@ -1,6 +1,5 @@
 #include "progress/charater_manager.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -29,10 +28,6 @@ engine::GameObject* ObjectOf(const engine::Ref<engine::Button>& button) {
 void SetInteractable(const engine::Ref<engine::Button>& button, bool interactable) {
   if (button) button->interactable = interactable;
 }
-
-// What a seeker costs in coins. A save may hold a negative price; it reads as free, so that a
-// purchase never pays coins out.
-std::int32_t PriceInCoins(const ::NewCharcter::Data& seeker) { return std::max<std::int32_t>(seeker.prize, 0); }
 
 void Save() {
   if (SaveAndLoad::instance) SaveAndLoad::instance->SaveData();
@@ -96,7 +91,7 @@ void CharaterManager::ShowOffer(const ::NewCharcter::Data& seeker) {
   ops::SetActive(RightImg, false);
   ops::SetActive(SkinRightImg, false);
   ops::SetActive(PropsRightImg, false);
-  SetInteractable(MoneyButton, data && data->record.Money >= PriceInCoins(seeker));
+  SetInteractable(MoneyButton, data && data->record.Money >= CoinPrice(seeker.prize));
   ops::SetText(MoneyText, std::to_string(seeker.prize));
   ops::SetText(AdText, std::to_string(seeker.adCount));
 }
@@ -168,9 +163,9 @@ void CharaterManager::SelctPlayer(std::int32_t No) {
 
 void CharaterManager::OnMonyButtonClick() {
   ::NewCharcter::Data* seeker = Entry(CurronSelectNo);
-  if (!seeker || seeker->isUnlock || !seeker->IsOpen || data->record.Money < PriceInCoins(*seeker)) return;
+  if (!seeker || seeker->isUnlock || !seeker->IsOpen || data->record.Money < CoinPrice(seeker->prize)) return;
   std::int32_t& money = data->record.Money;
-  Mirror(SettingsOf(world()), StoredKeys::Coin, money, engine::SaturatingSub(money, PriceInCoins(*seeker)));
+  Mirror(SettingsOf(world()), StoredKeys::Coin, money, engine::SaturatingSub(money, CoinPrice(seeker->prize)));
   data->record.Enemy_No = CurronSelectNo;
   seeker->isUnlock = true;
   CurrentCracter = ops::At(NewCharcter, CurronSelectNo);

@@ -92,6 +92,10 @@ void ApplyResetValues(GameData& record);
 // end; otherwise the reason. Keeps every later index of the game in range.
 std::optional<std::string> CheckLoadedGameData(const GameData& loaded, const GameData& before);
 
+// What a skin, prop or seeker of the record costs in coins. A save may hold a negative price;
+// it reads as free, so that a purchase never pays coins out.
+inline std::int32_t CoinPrice(std::int32_t prize) { return prize < 0 ? 0 : prize; }
+
 // Brings what CheckLoadedGameData refuses into range, keeping everything else:
 // - a list shorter than the game's is filled up with the game's own entries from `before`
 //   (default entries past those, up to the minima above);

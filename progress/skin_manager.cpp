@@ -45,10 +45,6 @@ void Save() {
   if (SaveAndLoad::instance) SaveAndLoad::instance->SaveData();
 }
 
-// What an item costs in coins. A save may hold a negative price; it reads as free, so that a
-// purchase never pays coins out.
-std::int32_t PriceInCoins(const SkinData::Data& item) { return std::max<std::int32_t>(item.prize, 0); }
-
 // A count of videos goes down by one and stays at the bottom of the range there, where it is
 // used up as any count of 0 or below is.
 void CountOneVideo(SkinData::Data& item) { item.adCount = engine::SaturatingSub(item.adCount, 1); }
@@ -277,7 +273,7 @@ void SkinManager::OnSkinSelectButtonClick(std::int32_t n) {
     ops::SetText(LockText, InRange(n, SkinTextLock.size()) ? SkinTextLock[static_cast<std::size_t>(n)] : "");
     ops::SetActive(SkinRightImg, false);
     ops::SetActive(PropsRightImg, false);
-    SetInteractable(MonyButton, r.Money >= PriceInCoins(item));
+    SetInteractable(MonyButton, r.Money >= CoinPrice(item.prize));
     ops::SetText(Money, std::to_string(item.prize));
     ops::SetText(Ad, std::to_string(item.adCount));
   }
@@ -305,7 +301,7 @@ void SkinManager::OnPropsButtonClick(std::int32_t n) {
     ops::SetActive(SkinRightImg, false);
     ops::SetActive(PropsRightImg, false);
     ops::SetText(LockText, InRange(n, PropsTextLock.size()) ? PropsTextLock[static_cast<std::size_t>(n)] : "");
-    SetInteractable(MonyButton_Props, r.Money >= PriceInCoins(item));
+    SetInteractable(MonyButton_Props, r.Money >= CoinPrice(item.prize));
     ops::SetText(Money_Props, std::to_string(item.prize));
     ops::SetText(Ad_Props, std::to_string(item.adCount));
   }
@@ -330,8 +326,8 @@ void SkinManager::OnMonyButtonClick() {
   if (!gameData || !InRange(currontNo, SkinCount())) return;
   GameData& r = gameData->record;
   SkinData::Data& item = r.skinData.Skin[static_cast<std::size_t>(currontNo)];
-  if (item.isUnlock || r.Money < PriceInCoins(item)) return;
-  Mirror(SettingsOf(world()), StoredKeys::Coin, r.Money, engine::SaturatingSub(r.Money, PriceInCoins(item)));
+  if (item.isUnlock || r.Money < CoinPrice(item.prize)) return;
+  Mirror(SettingsOf(world()), StoredKeys::Coin, r.Money, engine::SaturatingSub(r.Money, CoinPrice(item.prize)));
   UpdateMoneyText();
   item.isUnlock = true;
   r.mat = currontNo;
@@ -348,8 +344,8 @@ void SkinManager::OnPropsMonyButtonClick() {
   if (!gameData || !InRange(currontNo, PropCount())) return;
   GameData& r = gameData->record;
   SkinData::Data& item = r.skinData.Item[static_cast<std::size_t>(currontNo)];
-  if (item.isUnlock || r.Money < PriceInCoins(item)) return;
-  Mirror(SettingsOf(world()), StoredKeys::Coin, r.Money, engine::SaturatingSub(r.Money, PriceInCoins(item)));
+  if (item.isUnlock || r.Money < CoinPrice(item.prize)) return;
+  Mirror(SettingsOf(world()), StoredKeys::Coin, r.Money, engine::SaturatingSub(r.Money, CoinPrice(item.prize)));
   UpdateMoneyText();
   item.isUnlock = true;
   r.propsno = currontNo;
