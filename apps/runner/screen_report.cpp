@@ -12,8 +12,7 @@ namespace {
 
 namespace render = engine::render;
 
-// The text's optional "alignment" field, read as the renderer reads it: a digit 0-8 (row
-// times three plus column) or words such as "UpperLeft" / "MiddleCenter".
+// The text's optional "alignment" field, read as the renderer reads it.
 void Align(const engine::Text& text, render::TextBox& box) {
   const engine::FieldTable* table = text.fields();
   const engine::Field* f = table ? table->Find("alignment") : nullptr;
@@ -23,24 +22,7 @@ void Align(const engine::Text& text, render::TextBox& box) {
   if (const auto* s = std::get_if<std::string>(&v)) a = *s;
   else if (const auto* i = std::get_if<std::int64_t>(&v)) a = std::to_string(*i);
   for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (a.empty()) return;
-  auto has = [&](const char* part) { return a.find(part) != std::string::npos; };
-  int row = 1, column = 1;
-  if (a.size() == 1 && std::isdigit(static_cast<unsigned char>(a[0]))) {
-    row = (a[0] - '0') / 3;
-    column = (a[0] - '0') % 3;
-  } else {
-    if (has("upper") || has("top")) row = 0;
-    if (has("lower") || has("bottom")) row = 2;
-    if (has("left")) column = 0;
-    if (has("right")) column = 2;
-  }
-  box.vertical = row == 0 ? render::VerticalAlign::Top
-                 : row == 2 ? render::VerticalAlign::Bottom
-                            : render::VerticalAlign::Middle;
-  box.horizontal = column == 0 ? render::HorizontalAlign::Left
-                   : column == 2 ? render::HorizontalAlign::Right
-                                 : render::HorizontalAlign::Center;
+  render::AlignTextBox(a, box);
 }
 
 nlohmann::ordered_json RectJson(const engine::UiRect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }

@@ -87,6 +87,23 @@ std::u32string DecodeUtf8(std::string_view text) {
   return out;
 }
 
+void AlignTextBox(std::string_view a, TextBox& box) {
+  if (a.empty()) return;
+  auto has = [&](std::string_view part) { return a.find(part) != std::string_view::npos; };
+  int row = 1, column = 1;
+  if (a.size() == 1 && a[0] >= '0' && a[0] <= '9') {
+    row = (a[0] - '0') / 3;
+    column = (a[0] - '0') % 3;
+  } else {
+    if (has("upper") || has("top")) row = 0;
+    if (has("lower") || has("bottom")) row = 2;
+    if (has("left")) column = 0;
+    if (has("right")) column = 2;
+  }
+  box.vertical = row == 0 ? VerticalAlign::Top : row == 2 ? VerticalAlign::Bottom : VerticalAlign::Middle;
+  box.horizontal = column == 0 ? HorizontalAlign::Left : column == 2 ? HorizontalAlign::Right : HorizontalAlign::Center;
+}
+
 TextLayout LayoutText(const BakedFont& font, std::string_view utf8, const TextBox& box) {
   TextLayout layout;
   if (!(font.pixelHeight > 0.f) || !(box.fontPixels > 0.f)) return layout;

@@ -67,6 +67,11 @@ struct TextLayout {
   int missing = 0;                // characters drawn as U+FFFD
 };
 
+// Sets the box's alignment from a text's "alignment" value, in lower case: a digit 0-8 (row
+// times three plus column) or words such as "upperleft" / "middlecenter". An empty value
+// leaves the box as it is.
+void AlignTextBox(std::string_view alignment, TextBox& box);
+
 // Lines break at '\n', and (when wrapping) at spaces or between CJK characters; a line never
 // starts with closing punctuation, and a word wider than the box is broken between letters.
 // Text that does not fit the box's height overflows it evenly (or away from its anchor).

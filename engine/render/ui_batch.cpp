@@ -45,22 +45,7 @@ std::string OptionalField(const Component& c, std::string_view name) {
   return {};
 }
 
-void Alignment(const Text& text, TextBox& box) {
-  const std::string a = OptionalField(text, "alignment");
-  if (a.empty()) return;
-  int row = 1, column = 1;
-  if (a.size() == 1 && std::isdigit(static_cast<unsigned char>(a[0]))) {
-    row = (a[0] - '0') / 3;
-    column = (a[0] - '0') % 3;
-  } else {
-    if (Has(a, "upper") || Has(a, "top")) row = 0;
-    if (Has(a, "lower") || Has(a, "bottom")) row = 2;
-    if (Has(a, "left")) column = 0;
-    if (Has(a, "right")) column = 2;
-  }
-  box.vertical = row == 0 ? VerticalAlign::Top : row == 2 ? VerticalAlign::Bottom : VerticalAlign::Middle;
-  box.horizontal = column == 0 ? HorizontalAlign::Left : column == 2 ? HorizontalAlign::Right : HorizontalAlign::Center;
-}
+void Alignment(const Text& text, TextBox& box) { AlignTextBox(OptionalField(text, "alignment"), box); }
 
 float ZRotation(const GameObject& o) {
   float z = EulerFromQuat(o.transform().localRotation()).z;
